@@ -1,0 +1,196 @@
+// Reading an image file into lines and writing files atomically.
+#include "core/workspace/image_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/workspace/workspace.h"
+
+namespace tarnwick::workspace {
+
+namespace {
+
+std::string ErrnoText(int error)
+{
+    return std::strerror(error);
+}
+
+bool IsBlank(const std::string &line)
+{
+    return line.find_first_not_of(' ') == std::string::npos;
+}
+
+// Closes the descriptor and removes the temporary file unless released.
+class TemporaryFile
+{
+public:
+    TemporaryFile(int fd, std::string path) : m_fd(fd), m_path(std::move(path)) { }
+    ~TemporaryFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    int fd() const { return m_fd; }
+    const std::string &path() const { return m_path; }
+    int close()
+    {
+        const int result = ::close(m_fd);
+        m_fd = -1;
+        return result;
+    }
+    void release() { m_path.clear(); }
+
+private:
+    int m_fd;
+    std::string m_path;
+};
+
+} // namespace
+
+std::vector<std::string> SplitNonBlankLines(const std::string &bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= bytes.size()) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        if (!IsBlank(line))
+            lines.push_back(std::move(line));
+        // Whatever CR and LF follow only end lines, and a blank line between them is skipped.
+        start = end + 1;
+    }
+    return lines;
+}
+
+ImageLines ReadImageFile(const std::string &path)
+{
+    ImageLines result;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        result.failure = IoFailure {path, "it is a folder, not a file"};
+        return result;
+    }
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        result.failure = IoFailure {path, ErrnoText(errno)};
+        return result;
+    }
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) {
+        result.failure = IoFailure {path, "its size cannot be read"};
+        return result;
+    }
+    if (static_cast<std::uintmax_t>(size) > kMaxImageBytes) {
+        result.failure = IoFailure {path, "the file is larger than 16 MiB"};
+        return result;
+    }
+    in.seekg(0, std::ios::beg);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (!in.read(bytes.data(), size) || in.gcount() != size) {
+        result.failure = IoFailure {path, errno ? ErrnoText(errno) : "the file could not be read"};
+        return result;
+    }
+    result.lines = SplitNonBlankLines(bytes);
+    if (result.lines.size() > static_cast<std::size_t>(kMaxRows)) {
+        result.lines.clear();
+        result.failure = IoFailure {path, "the file has more than 9999 non-blank lines"};
+    }
+    return result;
+}
+
+std::string ImageBytes(const std::vector<std::string> &rows)
+{
+    std::string bytes;
+    std::size_t size = 0;
+    for (const std::string &row : rows)
+        size += RecordText(row).size() + 2;
+    bytes.reserve(size);
+    for (const std::string &row : rows) {
+        bytes += RecordText(row);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+std::optional<IoFailure> WriteFileAtomic(const std::string &path, const std::string &bytes)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path target(path);
+    if (fs::is_symlink(target, error)) {
+        // Replace the file the link points to, not the link itself.
+        const fs::path resolved = fs::canonical(target, error);
+        if (!error)
+            target = resolved;
+    }
+    if (target.filename().empty())
+        return IoFailure {path, "it names no file"};
+    if (fs::is_directory(target, error))
+        return IoFailure {path, "it is a folder, not a file"};
+
+    struct stat existing {};
+    const bool replacing = ::stat(target.c_str(), &existing) == 0;
+    fs::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+
+    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return IoFailure {path, ErrnoText(errno)};
+    TemporaryFile temporary(fd, pattern);
+
+    mode_t mode;
+    if (replacing) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0)
+        return IoFailure {path, ErrnoText(errno)};
+
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return IoFailure {path, ErrnoText(errno)};
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    if (::fsync(fd) != 0)
+        return IoFailure {path, ErrnoText(errno)};
+    if (temporary.close() != 0)
+        return IoFailure {path, ErrnoText(errno)};
+    if (::rename(temporary.path().c_str(), target.c_str()) != 0)
+        return IoFailure {path, ErrnoText(errno)};
+    temporary.release();
+
+    // Make the rename itself durable.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return std::nullopt;
+}
+
+} // namespace tarnwick::workspace

@@ -1,0 +1,32 @@
+// Opening an image into the row list, saving it back, and leaving with unsaved changes.
+#pragma once
+
+#include <string>
+
+#include "core/workspace/image_file.h"
+#include "core/workspace/prompter.h"
+#include "core/workspace/workspace.h"
+
+namespace tarnwick::workspace {
+
+// The path as the FileName box shows it: long paths keep their first and last 20 characters.
+std::string ShortFileName(const std::string &path);
+
+// The text of the message box that reports a failed read or write.
+std::string FailureMessage(const char *action, const IoFailure &failure);
+
+// The Open command: save question, open dialog, then OpenPath. Returns true when the
+// workspace was reset (the rows may have changed).
+bool Open(Workspace &ws, Prompter &prompter);
+// Reads path into the row list and verifies it, as Open does once the dialog has chosen.
+// A file that cannot be read is reported and changes nothing; returns false then.
+bool OpenPath(Workspace &ws, Prompter &prompter, const std::string &path);
+
+// Writes the rows to CurrentPath; false (reported, Modified kept) when the write fails.
+bool Save_File(Workspace &ws, Prompter &prompter);
+void Save_Click(Workspace &ws, Prompter &prompter);
+void Saveas_Click(Workspace &ws, Prompter &prompter);
+// Returns true when the window must stay open.
+bool Form_QueryUnload(Workspace &ws, Prompter &prompter);
+
+} // namespace tarnwick::workspace

@@ -1,0 +1,29 @@
+// Verification: checks every record, identifies the layout, fills the displays, offers commands.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/workspace/workspace.h"
+
+namespace tarnwick::workspace {
+
+// Layout rules of a FileFormat; "UNKNOWN" measures like INHX16 and reads words like neither.
+struct LayoutRules
+{
+    int charsPerCountUnit;
+    int addressDivisor;
+};
+LayoutRules RulesFor(const std::string &fileFormat);
+
+// The chip's memory map by a record's start address, tested in this order.
+enum class AddressClass { Program, IdWords, ConfigWord, EepromData, None };
+AddressClass Classify(std::int64_t address, std::int64_t count, int addressDivisor);
+
+void Verify(Workspace &ws);
+void Identify(Workspace &ws, std::string_view record);
+void SetConfig(Workspace &ws, std::string_view word);
+void FillWithError(Workspace &ws, std::int64_t rowNumber, const std::string &message);
+void View_Error_Enable(Workspace &ws);
+
+} // namespace tarnwick::workspace

@@ -1,0 +1,57 @@
+// The workspace: the row list, the values every command shares, and what the main window shows.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tarnwick::workspace {
+
+inline constexpr int kNoPin = 8;
+inline constexpr int kMaxRows = 9999;
+
+enum class StatusColour { Black, Blue };
+
+// Everything the main window shows; the window only renders it.
+struct MainView
+{
+    std::string FileName, Format, LastProgLoc, LastDataLoc, IDWords;
+    std::string CFG_OSC;
+    bool CFG_CP = false, CFG_PWRT = false, CFG_WDT = false;
+    int IO_PIN = 0; // selected item of the pin selector
+    bool ViewerrorsEnabled = false, FormatChangeEnabled = false, IO_PINEnabled = false;
+    std::string StatusText;
+    StatusColour StatusTextColour = StatusColour::Black;
+};
+
+struct Workspace
+{
+    // Each row is RowLabel(row number) followed by the record text.
+    std::vector<std::string> Rows;
+    std::string FileFormat; // "", "INHX8M", "INHX16" or "UNKNOWN"
+    std::string ErrorLog;
+    int IoPin = 0;
+    int ConfigRow = 0;      // row number, 0 for none
+    int LastProgramRow = 0; // row number, 0 for none
+    int EditRow = 0;        // list index
+    int SelectedRow = 0;    // list index; may point past the end after a shorter file
+    bool Modified = false;
+    std::string CurrentPath;
+    MainView View;
+
+    // Called by SetStatus so a window can paint the status line before long work starts.
+    std::function<void()> StatusChanged;
+
+    int RowCount() const { return static_cast<int>(Rows.size()); }
+    bool HasRow(int rowIndex) const { return rowIndex >= 0 && rowIndex < RowCount(); }
+};
+
+// The record text of a row: everything after its six-character label.
+std::string_view RecordText(const std::string &row);
+
+void SetStatus(Workspace &ws);
+void SetStatus(Workspace &ws, const std::string &message, StatusColour colour);
+void Clear_Disable(Workspace &ws);
+void StartUp(Workspace &ws);
+
+} // namespace tarnwick::workspace

@@ -1,0 +1,45 @@
+// The window program: tarnwick [IMAGE]
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "ui/info_form.h"
+#include "ui/main_form.h"
+#include "ui/qt_prompter.h"
+
+namespace {
+
+bool HasDisplay()
+{
+    const char *platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform)
+        return true;
+    const char *x11 = std::getenv("DISPLAY");
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "tarnwick: no display found (DISPLAY is not set); run it on a desktop, "
+                             "or under a virtual one: xvfb-run tarnwick [IMAGE]\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+    QApplication::setWindowIcon(QIcon(tarnwick::ui::ProgramIcon(64)));
+
+    tarnwick::ui::QtPrompter prompter;
+    tarnwick::ui::MainForm window(prompter);
+    prompter.setOwner(&window);
+    window.show();
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() > 1)
+        window.openImage(arguments.at(1).toLocal8Bit().toStdString());
+    return app.exec();
+}

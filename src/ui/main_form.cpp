@@ -1,0 +1,314 @@
+// The main window.
+#include "ui/main_form.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "core/workspace/open_save.h"
+#include "ui/errors_form.h"
+#include "ui/info_form.h"
+#include "ui/row_list_model.h"
+#include "ui/twips.h"
+
+namespace tarnwick::ui {
+
+namespace ws = tarnwick::workspace;
+
+namespace {
+
+QString Latin1(const std::string &text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void SetTextIfChanged(QLineEdit *box, const std::string &text)
+{
+    const QString value = Latin1(text);
+    if (box->text() != value)
+        box->setText(value);
+}
+
+} // namespace
+
+MainForm::MainForm(ws::Prompter &prompter, QWidget *parent)
+    : QMainWindow(parent)
+    , m_prompter(prompter)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Tarnwick"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    buildWindow();
+    buildMenus();
+
+    m_ws.StatusChanged = [this] { paintStatus(); };
+    ws::StartUp(m_ws);
+    refreshFromState();
+}
+
+MainForm::~MainForm() = default;
+
+void MainForm::buildWindow()
+{
+    auto *client = new QWidget(this);
+    client->setFixedSize(TwipsSize(6630, 6945));
+    setCentralWidget(client);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Frames first, so the controls lie on top of them.
+    auto frame = [client](int left, int top, int width, int height) {
+        auto *box = new QFrame(client);
+        box->setFrameShape(QFrame::Box);
+        box->setFrameShadow(QFrame::Plain);
+        PlaceTwips(box, left, top, width, height);
+    };
+    frame(120, 120, 6375, 2655);
+    frame(4080, 840, 2175, 1695);
+
+    auto label = [client](const char *text, int left, int top, int width) {
+        auto *caption = new QLabel(QString::fromLatin1(text), client);
+        PlaceTwips(caption, left, top, width, 285);
+    };
+    auto displayBox = [client](const char *name, int top, int width) {
+        auto *box = new QLineEdit(client);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setReadOnly(true);
+        box->setEnabled(false);
+        PlaceTwips(box, 2040, top, width, 285);
+        return box;
+    };
+    label("File Name", 360, 360, 1620);
+    m_fileName = displayBox("FileName", 360, 4215);
+    label("Format", 360, 720, 1620);
+    m_format = displayBox("Format", 720, 1815);
+    label("Last program location", 360, 1080, 1620);
+    m_lastProgLoc = displayBox("LastProgLoc", 1080, 1815);
+    label("Last data location", 360, 1440, 1620);
+    m_lastDataLoc = displayBox("LastDataLoc", 1440, 1815);
+    label("ID Words", 360, 1800, 1620);
+    m_idWords = displayBox("IDWords", 1800, 1815);
+    label("I / O pin on RB", 360, 2160, 1620);
+
+    m_ioPin = new QComboBox(client);
+    m_ioPin->setObjectName(QStringLiteral("IO_PIN"));
+    m_ioPin->addItems({QStringLiteral("00"), QStringLiteral("01 "), QStringLiteral("02"),
+                       QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("05"),
+                       QStringLiteral("06"), QStringLiteral("07")});
+    PlaceTwips(m_ioPin, 2040, 2160, 855, 345);
+
+    label("CP", 4200, 960, 900);
+    label("PWRT", 4200, 1320, 900);
+    label("WDT", 4200, 1680, 900);
+    label("OSC", 4200, 2040, 600);
+    auto checkBox = [client](const char *name, int top) {
+        auto *box = new QCheckBox(client);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setEnabled(false);
+        PlaceTwips(box, 5400, top, 255, 255);
+        return box;
+    };
+    m_cfgCp = checkBox("CFG_CP", 960);
+    m_cfgPwrt = checkBox("CFG_PWRT", 1320);
+    m_cfgWdt = checkBox("CFG_WDT", 1680);
+    m_cfgOsc = new QComboBox(client);
+    m_cfgOsc->setObjectName(QStringLiteral("CFG_OSC"));
+    m_cfgOsc->setEditable(true);
+    m_cfgOsc->setEnabled(false);
+    PlaceTwips(m_cfgOsc, 4800, 2040, 855, 315);
+
+    auto *ok = new QPushButton(QStringLiteral("OK"), client);
+    ok->setObjectName(QStringLiteral("ok"));
+    ok->setEnabled(false);
+    PlaceTwips(ok, 5760, 960, 375, 1455);
+
+    m_model = new RowListModel(m_ws.Rows, this);
+    m_listFile = new QListView(client);
+    m_listFile->setObjectName(QStringLiteral("ListFile"));
+    m_listFile->setToolTip(QStringLiteral("Double click to edit"));
+    m_listFile->setFont(MonospacedFont(QStringLiteral("Courier New"), 9));
+    m_listFile->setUniformItemSizes(true); // keeps a 9999-row image fast
+    m_listFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_listFile->setModel(m_model);
+    PlaceTwips(m_listFile, 120, 3000, 6375, 3210);
+    connect(m_listFile->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (current.isValid())
+                    m_ws.SelectedRow = current.row();
+            });
+
+    m_statusLine = new QLabel(client);
+    m_statusLine->setObjectName(QStringLiteral("StatusLine"));
+    m_statusLine->setFrameShape(QFrame::Box);
+    m_statusLine->setFrameShadow(QFrame::Plain);
+    PlaceTwips(m_statusLine, 120, 6360, 3255, 375);
+
+    m_viewErrors = new QPushButton(QStringLiteral("View errors"), client);
+    m_viewErrors->setObjectName(QStringLiteral("Viewerrors"));
+    m_viewErrors->setToolTip(QStringLiteral("View errors in file"));
+    PlaceTwips(m_viewErrors, 3480, 6360, 1455, 375);
+    connect(m_viewErrors, &QPushButton::clicked, this, &MainForm::Viewerrors_Click);
+
+    m_formatChange = new QPushButton(QStringLiteral("Change format"), client);
+    m_formatChange->setObjectName(QStringLiteral("FormatChange"));
+    m_formatChange->setToolTip(QStringLiteral(" INHX8M <--> INHX16"));
+    PlaceTwips(m_formatChange, 5040, 6360, 1455, 375);
+}
+
+void MainForm::buildMenus()
+{
+    auto action = [this](QWidget *menu, const char *name, const char *caption, auto slot) {
+        auto *item = new QAction(QString::fromLatin1(caption), this);
+        item->setObjectName(QString::fromLatin1(name));
+        menu->addAction(item);
+        connect(item, &QAction::triggered, this, slot);
+        return item;
+    };
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File"));
+    action(file, "Open", "Open", &MainForm::Open_Click);
+    action(file, "Save", "Save", &MainForm::Save_Click);
+    action(file, "Saveas", "Save As ..", &MainForm::Saveas_Click);
+    action(menuBar(), "About", "&About", &MainForm::About_Click);
+    action(menuBar(), "Exit", "&Exit", &MainForm::Exit_Click);
+}
+
+void MainForm::paintStatus()
+{
+    m_statusLine->setText(Latin1(m_ws.View.StatusText));
+    QPalette palette = m_statusLine->palette();
+    palette.setColor(QPalette::WindowText, m_ws.View.StatusTextColour == ws::StatusColour::Blue
+                                               ? QColor(0, 0, 255)
+                                               : QColor(0, 0, 0));
+    m_statusLine->setPalette(palette);
+    // Long work follows on this thread, so paint now.
+    m_statusLine->repaint();
+}
+
+void MainForm::SetStatus(const std::string &message, ws::StatusColour colour)
+{
+    ws::SetStatus(m_ws, message, colour);
+}
+
+void MainForm::SetStatus()
+{
+    ws::SetStatus(m_ws);
+}
+
+void MainForm::refreshFromState()
+{
+    const ws::MainView &view = m_ws.View;
+    SetTextIfChanged(m_fileName, view.FileName);
+    SetTextIfChanged(m_format, view.Format);
+    SetTextIfChanged(m_lastProgLoc, view.LastProgLoc);
+    SetTextIfChanged(m_lastDataLoc, view.LastDataLoc);
+    SetTextIfChanged(m_idWords, view.IDWords);
+    if (m_cfgOsc->currentText() != Latin1(view.CFG_OSC))
+        m_cfgOsc->setEditText(Latin1(view.CFG_OSC));
+    m_cfgCp->setChecked(view.CFG_CP);
+    m_cfgPwrt->setChecked(view.CFG_PWRT);
+    m_cfgWdt->setChecked(view.CFG_WDT);
+    {
+        const QSignalBlocker blocker(m_ioPin); // a shown selection is no user's choice
+        m_ioPin->setCurrentIndex(view.IO_PIN);
+    }
+    m_ioPin->setEnabled(view.IO_PINEnabled);
+    m_viewErrors->setEnabled(view.ViewerrorsEnabled);
+    m_formatChange->setEnabled(view.FormatChangeEnabled);
+    paintStatus();
+}
+
+void MainForm::refreshRows()
+{
+    m_model->rowsReplaced();
+}
+
+void MainForm::refreshRowRange(int firstIndex, int lastIndex)
+{
+    m_model->rowsChanged(firstIndex, lastIndex);
+}
+
+void MainForm::clearHighlight()
+{
+    if (m_ws.HasRow(m_ws.SelectedRow))
+        m_listFile->selectionModel()->clearSelection();
+}
+
+void MainForm::highlightSelectedRow()
+{
+    if (!m_ws.HasRow(m_ws.SelectedRow))
+        return;
+    const QModelIndex index = m_model->index(m_ws.SelectedRow);
+    m_listFile->setCurrentIndex(index);
+    m_listFile->scrollTo(index);
+}
+
+void MainForm::openImage(const std::string &path)
+{
+    const bool opened = ws::OpenPath(m_ws, m_prompter, path);
+    if (opened)
+        refreshRows();
+    refreshFromState();
+    if (opened)
+        m_listFile->setFocus(); // verification hands the row list the keyboard focus
+}
+
+void MainForm::Open_Click()
+{
+    if (!ws::Open(m_ws, m_prompter))
+        return;
+    refreshRows();
+    refreshFromState();
+    if (!m_ws.Rows.empty())
+        m_listFile->setFocus();
+}
+
+void MainForm::Save_Click()
+{
+    ws::Save_Click(m_ws, m_prompter);
+    refreshFromState();
+}
+
+void MainForm::Saveas_Click()
+{
+    ws::Saveas_Click(m_ws, m_prompter);
+    refreshFromState();
+}
+
+void MainForm::Exit_Click()
+{
+    close();
+}
+
+void MainForm::closeEvent(QCloseEvent *event)
+{
+    // Form_QueryUnload: may save, or keep the window open.
+    const bool cancel = ws::Form_QueryUnload(m_ws, m_prompter);
+    refreshFromState();
+    if (cancel)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void MainForm::About_Click()
+{
+    InfoForm about(this);
+    about.exec();
+}
+
+void MainForm::Viewerrors_Click()
+{
+    ErrorsForm errors(m_ws.ErrorLog, this);
+    errors.exec();
+}
+
+} // namespace tarnwick::ui

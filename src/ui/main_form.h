@@ -1,0 +1,80 @@
+// The main window: renders the workspace and turns menu commands and clicks into core calls.
+#pragma once
+
+#include <QMainWindow>
+
+#include "core/workspace/prompter.h"
+#include "core/workspace/workspace.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+
+namespace tarnwick::ui {
+
+class RowListModel;
+
+class MainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainForm(workspace::Prompter &prompter, QWidget *parent = nullptr);
+    ~MainForm() override;
+
+    workspace::Workspace &workspace() { return m_ws; }
+    workspace::Prompter &prompter() { return m_prompter; }
+
+    // Opens an image as Open does once its dialog has chosen (used for the command line).
+    void openImage(const std::string &path);
+
+    // Renders the workspace: boxes, check boxes, enabled states, status line.
+    void refreshFromState();
+    void refreshRows();                              // the row list was replaced
+    void refreshRowRange(int firstIndex, int lastIndex); // rows rewritten in place
+    void highlightSelectedRow();                     // selects row SelectedRow when it exists
+    void clearHighlight();
+
+    void SetStatus(const std::string &message, workspace::StatusColour colour);
+    void SetStatus();
+
+public slots:
+    void Open_Click();
+    void Save_Click();
+    void Saveas_Click();
+    void Exit_Click();
+    void About_Click();
+    void Viewerrors_Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildWindow();
+    void buildMenus();
+    void paintStatus();
+
+    workspace::Prompter &m_prompter;
+    workspace::Workspace m_ws;
+    RowListModel *m_model = nullptr;
+
+    QLineEdit *m_fileName = nullptr;
+    QLineEdit *m_format = nullptr;
+    QLineEdit *m_lastProgLoc = nullptr;
+    QLineEdit *m_lastDataLoc = nullptr;
+    QLineEdit *m_idWords = nullptr;
+    QComboBox *m_ioPin = nullptr;
+    QCheckBox *m_cfgCp = nullptr;
+    QCheckBox *m_cfgPwrt = nullptr;
+    QCheckBox *m_cfgWdt = nullptr;
+    QComboBox *m_cfgOsc = nullptr;
+    QListView *m_listFile = nullptr;
+    QLabel *m_statusLine = nullptr;
+    QPushButton *m_viewErrors = nullptr;
+    QPushButton *m_formatChange = nullptr;
+};
+
+} // namespace tarnwick::ui

@@ -1,0 +1,83 @@
+// Message boxes titled "Tarnwick" and the open and save dialogs.
+#include "ui/qt_prompter.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace tarnwick::ui {
+
+using workspace::Answer;
+using workspace::Buttons;
+using workspace::Icon;
+
+Answer QtPrompter::ask(const std::string &text, Buttons buttons, Icon icon)
+{
+    QMessageBox box(m_owner);
+    box.setWindowTitle(QStringLiteral("Tarnwick"));
+    box.setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    switch (icon) {
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    case Icon::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case Icon::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case Icon::Information:
+        box.setIcon(QMessageBox::Information);
+        break;
+    }
+    switch (buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    default:
+        return buttons == Buttons::YesNoCancel ? Answer::Cancel : Answer::Ok;
+    }
+}
+
+std::optional<std::string> QtPrompter::chooseOpenPath(const std::string &currentPath)
+{
+    QFileDialog dialog(m_owner);
+    dialog.setOption(QFileDialog::DontUseNativeDialog); // its name filters ignore letter case
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Hex Files (*.hex)"), QStringLiteral("All Files (*)")});
+    if (!currentPath.empty())
+        dialog.selectFile(QString::fromLocal8Bit(currentPath.c_str()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first().toLocal8Bit().toStdString();
+}
+
+std::optional<std::string> QtPrompter::chooseSavePath(const std::string &currentPath)
+{
+    QFileDialog dialog(m_owner);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave); // asks before replacing another file
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("*.hex")});
+    if (!currentPath.empty())
+        dialog.selectFile(QString::fromLocal8Bit(currentPath.c_str()));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first().toLocal8Bit().toStdString();
+}
+
+} // namespace tarnwick::ui

@@ -1,0 +1,220 @@
+// Verification: error log, layout, displays, pin search and the enabled commands.
+#include <gtest/gtest.h>
+
+#include "workspace_fixture.h"
+
+using namespace tarnwick::workspace;
+using tarnwick::testing::LoadedWorkspace;
+using tarnwick::testing::LogLine;
+using tarnwick::testing::VerifiedWorkspace;
+
+namespace {
+
+const std::vector<std::string> kCleanInhx8m = {":04000000831603134D", ":084000000100020003000400AE",
+    ":02400E00F13F80", ":044200001200340074", ":00000001FF"};
+const std::vector<std::string> kCleanInhx16 = {":02000000168313034F", ":042000000001000200030004D2",
+    ":012007003FF1A8", ":022100000012003497", ":00000001FF"};
+
+} // namespace
+
+TEST(Verify, WorkedExampleGivesFiveLogLines)
+{
+    const Workspace ws = VerifiedWorkspace({":040000008316031300", ":084000000100020003000400AE",
+        "02400E00F13F80", ":044200001200340074"});
+    EXPECT_EQ(ws.FileFormat, "INHX8M");
+    EXPECT_EQ(ws.ErrorLog,
+              LogLine(1, "Crc must be 4D") + LogLine(3, ": expected") + LogLine(3, "Wrong line lenght")
+                  + LogLine(3, "Crc must be CB") + LogLine(5, "EOF expected"));
+    EXPECT_EQ(ws.View.IDWords, "0001 0002 0003 0004 ");
+    EXPECT_EQ(ws.View.LastDataLoc, "2101");
+    EXPECT_EQ(LogLine(3, "Wrong line lenght"), "Row 0003  Wrong line lenght            \r\n");
+}
+
+TEST(Verify, CleanImagesInBothLayoutsShowTheSameSettings)
+{
+    struct Case
+    {
+        std::vector<std::string> records;
+        std::string format, idWords;
+    };
+    const Case cases[] = {{kCleanInhx8m, "INHX8M", "0001 0002 0003 0004 "},
+        {kCleanInhx16, "INHX16", "0001 0002 0003 0004"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        const Workspace ws = VerifiedWorkspace(c.records);
+        EXPECT_EQ(ws.ErrorLog, "");
+        EXPECT_EQ(ws.FileFormat, c.format);
+        EXPECT_EQ(ws.View.Format, c.format);
+        EXPECT_EQ(ws.View.LastProgLoc, "0001");
+        EXPECT_EQ(ws.View.LastDataLoc, "2101");
+        EXPECT_EQ(ws.View.IDWords, c.idWords);
+        EXPECT_EQ(ws.ConfigRow, 3);
+        EXPECT_EQ(ws.LastProgramRow, 1);
+        EXPECT_EQ(ws.View.CFG_OSC, "XT");
+        EXPECT_FALSE(ws.View.CFG_WDT);
+        EXPECT_FALSE(ws.View.CFG_PWRT);
+        EXPECT_FALSE(ws.View.CFG_CP);
+        EXPECT_EQ(ws.IoPin, 8); // BSF 3,5 and BCF 3,5 are on STATUS, not port B
+        EXPECT_TRUE(ws.View.FormatChangeEnabled);
+        EXPECT_FALSE(ws.View.ViewerrorsEnabled);
+        EXPECT_FALSE(ws.View.IO_PINEnabled);
+    }
+}
+
+TEST(Verify, EndOfFileRecordAloneIsInhx16WithNothingToShow)
+{
+    const Workspace ws = VerifiedWorkspace({":00000001FF"});
+    EXPECT_EQ(ws.FileFormat, "INHX16");
+    EXPECT_EQ(ws.ErrorLog, "");
+    EXPECT_EQ(ws.View.LastProgLoc, "No program words");
+    EXPECT_EQ(ws.View.LastDataLoc, "No data words");
+    EXPECT_EQ(ws.View.IDWords, "No ID words");
+}
+
+TEST(Verify, SingleWordAtAddressZeroIsAProgramRowWithoutLocation)
+{
+    const Workspace ws = VerifiedWorkspace({":020000000000FE", ":00000001FF"});
+    EXPECT_EQ(ws.LastProgramRow, 1);
+    EXPECT_EQ(ws.View.LastProgLoc, "No program words");
+}
+
+TEST(Verify, ReportsRowFaults)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> records;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"missing end of file on row count + 1",
+            {":00000001FF", ":00000001FF", ":00000001FF", ":0000000000"}, LogLine(5, "EOF expected")},
+        {"all three faults of one row in order", {"X0200000000AA", ":00000001FF"},
+            LogLine(1, ": expected") + LogLine(1, "Wrong line lenght") + LogLine(1, "Crc must be FE")},
+        {"lower-case checksum equal in value", {":02000000000aF4", ":00000001ff"}, ""},
+        {"row edited to nothing, last", {":00000001FF", ""},
+            LogLine(2, ": expected") + LogLine(2, "Wrong line lenght") + LogLine(3, "EOF expected")},
+        {"empty image", {}, LogLine(1, "EOF expected")},
+        {"leading blank", {" :00000001FF"},
+            LogLine(1, ": expected") + LogLine(1, "Wrong line lenght") + LogLine(2, "EOF expected")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VerifiedWorkspace(c.records).ErrorLog, c.log);
+    }
+}
+
+TEST(Verify, UnknownLayoutMeasuresFourCharactersPerCount)
+{
+    const Workspace ws = VerifiedWorkspace({":0X", ":02000000000AF4", ":00000001FF"});
+    EXPECT_EQ(ws.FileFormat, "UNKNOWN");
+    EXPECT_NE(ws.ErrorLog.find(LogLine(2, "Wrong line lenght")), std::string::npos);
+    EXPECT_TRUE(ws.View.ViewerrorsEnabled);
+    EXPECT_FALSE(ws.View.FormatChangeEnabled);
+    EXPECT_FALSE(ws.View.IO_PINEnabled);
+}
+
+TEST(Verify, PinSearchTakesTheFirstRecordThatDrivesPortB)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> records;
+        int pin;
+    };
+    const Case cases[] = {
+        {"BSF 6,1 then BCF 6,4 in one record", {":02000000148612065E", ":00000001FF"}, 4},
+        {"two records, first one wins", {":010000001486650", ":010001001606E8", ":00000001FF"}, 1},
+        {"MOVWF 6 and CLRF 6 do not count", {":02000000008601866F", ":00000001FF"}, 8},
+        {"BSF through bank 1", {":010000001506E4", ":00000001FF"}, 2},
+        {"INHX8M word stored low byte first", {":02000000861563", ":00000001FF"}, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Workspace ws = VerifiedWorkspace(c.records);
+        EXPECT_EQ(ws.IoPin, c.pin);
+        EXPECT_EQ(ws.View.IO_PIN, c.pin == 8 ? 0 : c.pin);
+    }
+}
+
+TEST(Verify, EnablingFollowsTheResult)
+{
+    Workspace ws;
+    StartUp(ws);
+    EXPECT_EQ(ws.View.StatusText, " Status : Idle");
+    EXPECT_FALSE(ws.View.ViewerrorsEnabled || ws.View.FormatChangeEnabled || ws.View.IO_PINEnabled);
+
+    const Workspace clean = VerifiedWorkspace({":010000001506E4", ":00000001FF"});
+    EXPECT_TRUE(clean.View.FormatChangeEnabled);
+    EXPECT_TRUE(clean.View.IO_PINEnabled);
+    EXPECT_FALSE(clean.View.ViewerrorsEnabled);
+
+    const Workspace faulty = VerifiedWorkspace({":010000001506E4"});
+    EXPECT_FALSE(faulty.View.FormatChangeEnabled);
+    EXPECT_FALSE(faulty.View.IO_PINEnabled);
+    EXPECT_TRUE(faulty.View.ViewerrorsEnabled);
+}
+
+TEST(Verify, ConfigurationWordShowsItsBits)
+{
+    struct Case
+    {
+        std::string record;
+        std::string osc;
+        bool wdt, pwrt, cp;
+    };
+    const Case cases[] = {{":012007000000D8", "LP", false, false, true},
+        {":012007003FFF9A", "RC", true, true, false}, {":012007000016C2", "HS", true, false, false},
+        {":01200700800A4E", "HS", false, true, true}}; // 8000 and above: bits 1-0 as usual
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.record);
+        const Workspace ws = VerifiedWorkspace({c.record, ":00000001FF"});
+        EXPECT_EQ(ws.ErrorLog, "");
+        EXPECT_EQ(ws.View.CFG_OSC, c.osc);
+        EXPECT_EQ(ws.View.CFG_WDT, c.wdt);
+        EXPECT_EQ(ws.View.CFG_PWRT, c.pwrt);
+        EXPECT_EQ(ws.View.CFG_CP, c.cp);
+    }
+}
+
+TEST(Verify, AddressesFromEightThousandAreClassifiedNone)
+{
+    // Count FF at address FFFF: wide arithmetic, no location, no crash.
+    const Workspace ws = VerifiedWorkspace({":01FFFF000000", ":012007FF00", ":00000001FF"});
+    EXPECT_EQ(ws.View.LastProgLoc, "No program words");
+    EXPECT_EQ(ws.View.LastDataLoc, "No data words");
+    EXPECT_EQ(ws.LastProgramRow, 0);
+    EXPECT_EQ(Classify(0x8000, 1, 1), AddressClass::None);
+    EXPECT_EQ(Classify(0x7FFF, 1, 1), AddressClass::EepromData);
+    EXPECT_EQ(Classify(2046, 1, 2), AddressClass::Program);
+    EXPECT_EQ(Classify(2047, 1, 2), AddressClass::None);
+    EXPECT_EQ(Classify(0, 0, 1), AddressClass::None);
+}
+
+TEST(Verify, LastLocationsRoundHalvesToEven)
+{
+    // INHX8M: (a + b) / 2 - 1 with a + b odd.
+    const std::pair<std::string, std::string> cases[] = {
+        {":030001000000000000", "0001"}, // (1 + 3) / 2 - 1 = 1
+        {":030002000000000000", "0002"}, // (2 + 3) / 2 - 1 = 1.5 -> 2
+        {":030000000000000000", "0000"}, // 0.5 -> 0
+    };
+    for (const auto &[record, location] : cases) {
+        SCOPED_TRACE(record);
+        Workspace ws = LoadedWorkspace({record, ":00000001FF"});
+        ws.FileFormat = "INHX8M";
+        Verify(ws);
+        EXPECT_EQ(ws.View.LastProgLoc, location == "0000" ? "No program words" : location);
+    }
+}
+
+TEST(Verify, KeepsIdWordsAndConfigurationBetweenVerifications)
+{
+    Workspace ws = VerifiedWorkspace(kCleanInhx16);
+    ws.Rows[1] = "0002  :00000001FF"; // the ID record is gone
+    ws.Rows[2] = "0003  :00000001FF"; // and so is the configuration record
+    Verify(ws);
+    EXPECT_EQ(ws.View.IDWords, "0001 0002 0003 0004");
+    EXPECT_EQ(ws.ConfigRow, 3);
+    EXPECT_EQ(ws.View.CFG_OSC, "XT");
+}
