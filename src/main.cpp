@@ -26,8 +26,9 @@ bool HasDisplay()
 int main(int argc, char *argv[])
 {
     if (!HasDisplay()) {
-        std::fprintf(stderr, "tarnwick: no display found (DISPLAY is not set); run it on a desktop, "
-                             "or under a virtual one: xvfb-run tarnwick [IMAGE]\n");
+        std::fprintf(stderr,
+            "tarnwick: no display found (DISPLAY is not set); run it on a desktop, "
+            "or under a virtual one: xvfb-run tarnwick [IMAGE]\n");
         return 1;
     }
     QApplication app(argc, argv);

@@ -26,8 +26,8 @@ QPixmap ProgramIcon(int size)
     painter.setBrush(QColor(0x20, 0x2A, 0x38));
     painter.drawRoundedRect(QRectF(7, 3, 18, 26), 2, 2);
     painter.setPen(QPen(QColor(0x3C, 0xC8, 0xF0), 1.6));
-    painter.drawPolyline(QPolygonF({{9, 18}, {12, 18}, {12, 12}, {16, 12}, {16, 20}, {20, 20},
-                                    {20, 14}, {23, 14}}));
+    painter.drawPolyline(
+        QPolygonF({{9, 18}, {12, 18}, {12, 12}, {16, 12}, {16, 20}, {20, 20}, {20, 14}, {23, 14}}));
     return pixmap;
 }
 

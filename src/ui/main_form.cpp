@@ -32,21 +32,21 @@ QString Latin1(const std::string &text)
 void SetTextIfChanged(QLineEdit *box, const std::string &text)
 {
     const QString value = Latin1(text);
-    if (box->text() != value)
+    if (box->text() != value) {
         box->setText(value);
+        box->setCursorPosition(0); // show the start of a text wider than the box
+    }
 }
 
 } // namespace
 
 MainForm::MainForm(ws::Prompter &prompter, QWidget *parent)
-    : QMainWindow(parent)
-    , m_prompter(prompter)
+    : QMainWindow(parent), m_prompter(prompter)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tarnwick"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     buildWindow();
     buildMenus();
 
@@ -59,6 +59,11 @@ MainForm::~MainForm() = default;
 
 void MainForm::buildWindow()
 {
+    // The window's small, fixed layout was drawn for an 8-point dialog font.
+    QFont font = this->font();
+    font.setPointSizeF(8);
+    setFont(font);
+
     auto *client = new QWidget(this);
     client->setFixedSize(TwipsSize(6630, 6945));
     setCentralWidget(client);
@@ -77,6 +82,12 @@ void MainForm::buildWindow()
     auto label = [client](const char *text, int left, int top, int width) {
         auto *caption = new QLabel(QString::fromLatin1(text), client);
         PlaceTwips(caption, left, top, width, 285);
+        // Where the system's font is wider than the one the layout was drawn for, shrink it.
+        QFont font = caption->font();
+        while (QFontMetrics(font).horizontalAdvance(caption->text()) > caption->width()
+            && font.pointSizeF() > 6)
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        caption->setFont(font);
     };
     auto displayBox = [client](const char *name, int top, int width) {
         auto *box = new QLineEdit(client);
@@ -101,8 +112,8 @@ void MainForm::buildWindow()
     m_ioPin = new QComboBox(client);
     m_ioPin->setObjectName(QStringLiteral("IO_PIN"));
     m_ioPin->addItems({QStringLiteral("00"), QStringLiteral("01 "), QStringLiteral("02"),
-                       QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("05"),
-                       QStringLiteral("06"), QStringLiteral("07")});
+        QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("05"), QStringLiteral("06"),
+        QStringLiteral("07")});
     PlaceTwips(m_ioPin, 2040, 2160, 855, 345);
 
     label("CP", 4200, 960, 900);
@@ -140,10 +151,10 @@ void MainForm::buildWindow()
     m_listFile->setModel(m_model);
     PlaceTwips(m_listFile, 120, 3000, 6375, 3210);
     connect(m_listFile->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                if (current.isValid())
-                    m_ws.SelectedRow = current.row();
-            });
+        [this](const QModelIndex &current) {
+            if (current.isValid())
+                m_ws.SelectedRow = current.row();
+        });
 
     m_statusLine = new QLabel(client);
     m_statusLine->setObjectName(QStringLiteral("StatusLine"));
@@ -185,9 +196,8 @@ void MainForm::paintStatus()
 {
     m_statusLine->setText(Latin1(m_ws.View.StatusText));
     QPalette palette = m_statusLine->palette();
-    palette.setColor(QPalette::WindowText, m_ws.View.StatusTextColour == ws::StatusColour::Blue
-                                               ? QColor(0, 0, 255)
-                                               : QColor(0, 0, 0));
+    palette.setColor(QPalette::WindowText,
+        m_ws.View.StatusTextColour == ws::StatusColour::Blue ? QColor(0, 0, 255) : QColor(0, 0, 0));
     m_statusLine->setPalette(palette);
     // Long work follows on this thread, so paint now.
     m_statusLine->repaint();

@@ -33,9 +33,9 @@ public:
 
     // Renders the workspace: boxes, check boxes, enabled states, status line.
     void refreshFromState();
-    void refreshRows();                              // the row list was replaced
+    void refreshRows();                                  // the row list was replaced
     void refreshRowRange(int firstIndex, int lastIndex); // rows rewritten in place
-    void highlightSelectedRow();                     // selects row SelectedRow when it exists
+    void highlightSelectedRow();                         // selects row SelectedRow when it exists
     void clearHighlight();
 
     void SetStatus(const std::string &message, workspace::StatusColour colour);

@@ -13,8 +13,8 @@ public:
     explicit QtPrompter(QWidget *owner = nullptr) : m_owner(owner) { }
     void setOwner(QWidget *owner) { m_owner = owner; }
 
-    workspace::Answer ask(const std::string &text, workspace::Buttons buttons,
-                          workspace::Icon icon) override;
+    workspace::Answer ask(
+        const std::string &text, workspace::Buttons buttons, workspace::Icon icon) override;
     std::optional<std::string> chooseOpenPath(const std::string &currentPath) override;
     std::optional<std::string> chooseSavePath(const std::string &currentPath) override;
 

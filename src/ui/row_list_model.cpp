@@ -4,8 +4,7 @@
 namespace tarnwick::ui {
 
 RowListModel::RowListModel(const std::vector<std::string> &rows, QObject *parent)
-    : QAbstractListModel(parent)
-    , m_rows(rows)
+    : QAbstractListModel(parent), m_rows(rows)
 {
 }
 

@@ -18,7 +18,7 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    void rowsReplaced(); // the whole list changed (a file was opened)
+    void rowsReplaced();                             // the whole list changed (a file was opened)
     void rowsChanged(int firstIndex, int lastIndex); // rows rewritten in place
 
 private:

@@ -53,7 +53,7 @@ void CentreOver(QWidget *window, const QWidget *owner)
     const QRect outer = owner->frameGeometry();
     const QSize size = window->frameGeometry().size();
     window->move(outer.left() + (outer.width() - size.width()) / 2,
-                 outer.top() + (outer.height() - size.height()) / 2);
+        outer.top() + (outer.height() - size.height()) / 2);
 }
 
 } // namespace tarnwick::ui

@@ -23,8 +23,8 @@ TEST(Verify, WorkedExampleGivesFiveLogLines)
         "02400E00F13F80", ":044200001200340074"});
     EXPECT_EQ(ws.FileFormat, "INHX8M");
     EXPECT_EQ(ws.ErrorLog,
-              LogLine(1, "Crc must be 4D") + LogLine(3, ": expected") + LogLine(3, "Wrong line lenght")
-                  + LogLine(3, "Crc must be CB") + LogLine(5, "EOF expected"));
+        LogLine(1, "Crc must be 4D") + LogLine(3, ": expected") + LogLine(3, "Wrong line lenght")
+            + LogLine(3, "Crc must be CB") + LogLine(5, "EOF expected"));
     EXPECT_EQ(ws.View.IDWords, "0001 0002 0003 0004 ");
     EXPECT_EQ(ws.View.LastDataLoc, "2101");
     EXPECT_EQ(LogLine(3, "Wrong line lenght"), "Row 0003  Wrong line lenght            \r\n");
@@ -88,15 +88,19 @@ TEST(Verify, ReportsRowFaults)
     };
     const Case cases[] = {
         {"missing end of file on row count + 1",
-            {":00000001FF", ":00000001FF", ":00000001FF", ":0000000000"}, LogLine(5, "EOF expected")},
+            {":00000001FF", ":00000001FF", ":00000001FF", ":0000000000"},
+            LogLine(5, "EOF expected")},
         {"all three faults of one row in order", {"X0200000000AA", ":00000001FF"},
-            LogLine(1, ": expected") + LogLine(1, "Wrong line lenght") + LogLine(1, "Crc must be FE")},
+            LogLine(1, ": expected") + LogLine(1, "Wrong line lenght")
+                + LogLine(1, "Crc must be FE")},
         {"lower-case checksum equal in value", {":02000000000aF4", ":00000001ff"}, ""},
         {"row edited to nothing, last", {":00000001FF", ""},
-            LogLine(2, ": expected") + LogLine(2, "Wrong line lenght") + LogLine(3, "EOF expected")},
+            LogLine(2, ": expected") + LogLine(2, "Wrong line lenght")
+                + LogLine(3, "EOF expected")},
         {"empty image", {}, LogLine(1, "EOF expected")},
         {"leading blank", {" :00000001FF"},
-            LogLine(1, ": expected") + LogLine(1, "Wrong line lenght") + LogLine(2, "EOF expected")},
+            LogLine(1, ": expected") + LogLine(1, "Wrong line lenght")
+                + LogLine(2, "EOF expected")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,7 +12,8 @@ std::string_view Positions(std::string_view text, std::int64_t first, std::int64
     last = std::min(last, size);
     if (first > last)
         return {};
-    return text.substr(static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+    return text.substr(
+        static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
 }
 
 bool IsHexDigit(char c)

@@ -66,7 +66,7 @@ bool RemapIoPinInRow(std::string &record, int mode, const std::string &fileForma
             data.replace(i, 4, FourHexDigits(value));
             changed = true;
         } else if (mode != 0 && IsPinMask(word)
-                   && std::string_view(data).substr(std::min(i + 4, data.size()), 4) == kTrisPortB) {
+            && std::string_view(data).substr(std::min(i + 4, data.size()), 4) == kTrisPortB) {
             data.replace(i, 4, kPinMasks[static_cast<std::size_t>(ioPin & 7)]);
             changed = true;
         }

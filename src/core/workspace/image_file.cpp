@@ -80,35 +80,35 @@ ImageLines ReadImageFile(const std::string &path)
     ImageLines result;
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
-        result.failure = IoFailure {path, "it is a folder, not a file"};
+        result.failure = IoFailure{path, "it is a folder, not a file"};
         return result;
     }
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        result.failure = IoFailure {path, ErrnoText(errno)};
+        result.failure = IoFailure{path, ErrnoText(errno)};
         return result;
     }
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     if (size < 0) {
-        result.failure = IoFailure {path, "its size cannot be read"};
+        result.failure = IoFailure{path, "its size cannot be read"};
         return result;
     }
     if (static_cast<std::uintmax_t>(size) > kMaxImageBytes) {
-        result.failure = IoFailure {path, "the file is larger than 16 MiB"};
+        result.failure = IoFailure{path, "the file is larger than 16 MiB"};
         return result;
     }
     in.seekg(0, std::ios::beg);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (!in.read(bytes.data(), size) || in.gcount() != size) {
-        result.failure = IoFailure {path, errno ? ErrnoText(errno) : "the file could not be read"};
+        result.failure = IoFailure{path, errno ? ErrnoText(errno) : "the file could not be read"};
         return result;
     }
     result.lines = SplitNonBlankLines(bytes);
     if (result.lines.size() > static_cast<std::size_t>(kMaxRows)) {
         result.lines.clear();
-        result.failure = IoFailure {path, "the file has more than 9999 non-blank lines"};
+        result.failure = IoFailure{path, "the file has more than 9999 non-blank lines"};
     }
     return result;
 }
@@ -139,11 +139,13 @@ std::optional<IoFailure> WriteFileAtomic(const std::string &path, const std::str
             target = resolved;
     }
     if (target.filename().empty())
-        return IoFailure {path, "it names no file"};
+        return IoFailure{path, "it names no file"};
     if (fs::is_directory(target, error))
-        return IoFailure {path, "it is a folder, not a file"};
+        return IoFailure{path, "it is a folder, not a file"};
 
-    struct stat existing {};
+    struct stat existing
+    {
+    };
     const bool replacing = ::stat(target.c_str(), &existing) == 0;
     fs::path folder = target.parent_path();
     if (folder.empty())
@@ -152,7 +154,7 @@ std::optional<IoFailure> WriteFileAtomic(const std::string &path, const std::str
     std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
-        return IoFailure {path, ErrnoText(errno)};
+        return IoFailure{path, ErrnoText(errno)};
     TemporaryFile temporary(fd, pattern);
 
     mode_t mode;
@@ -164,7 +166,7 @@ std::optional<IoFailure> WriteFileAtomic(const std::string &path, const std::str
         mode = 0666 & ~mask;
     }
     if (::fchmod(fd, mode) != 0)
-        return IoFailure {path, ErrnoText(errno)};
+        return IoFailure{path, ErrnoText(errno)};
 
     std::size_t written = 0;
     while (written < bytes.size()) {
@@ -172,16 +174,16 @@ std::optional<IoFailure> WriteFileAtomic(const std::string &path, const std::str
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            return IoFailure {path, ErrnoText(errno)};
+            return IoFailure{path, ErrnoText(errno)};
         }
         written += static_cast<std::size_t>(n);
     }
     if (::fsync(fd) != 0)
-        return IoFailure {path, ErrnoText(errno)};
+        return IoFailure{path, ErrnoText(errno)};
     if (temporary.close() != 0)
-        return IoFailure {path, ErrnoText(errno)};
+        return IoFailure{path, ErrnoText(errno)};
     if (::rename(temporary.path().c_str(), target.c_str()) != 0)
-        return IoFailure {path, ErrnoText(errno)};
+        return IoFailure{path, ErrnoText(errno)};
     temporary.release();
 
     // Make the rename itself durable.

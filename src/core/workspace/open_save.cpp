@@ -11,8 +11,8 @@ namespace {
 // Asks "Save correction to ..." and saves on Yes; false when the caller must stop.
 bool SaveQuestionAllowsGoingOn(Workspace &ws, Prompter &prompter)
 {
-    const Answer answer = prompter.ask("Save correction to " + ws.View.FileName, Buttons::YesNoCancel,
-                                       Icon::None);
+    const Answer answer =
+        prompter.ask("Save correction to " + ws.View.FileName, Buttons::YesNoCancel, Icon::None);
     if (answer == Answer::Cancel)
         return false;
     if (answer == Answer::Yes)

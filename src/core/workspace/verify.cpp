@@ -35,7 +35,8 @@ std::int64_t LastLocation(std::int64_t address, std::int64_t count, int divisor)
 
 std::string LocationText(std::int64_t location, const char *none)
 {
-    return location == 0 ? std::string(none) : records::PadHex4(records::ToHex(static_cast<std::uint64_t>(location)));
+    return location == 0 ? std::string(none)
+                         : records::PadHex4(records::ToHex(static_cast<std::uint64_t>(location)));
 }
 
 std::string IdWordsText(std::string_view record, const std::string &fileFormat)

@@ -1,0 +1,345 @@
+// Opening, saving and leaving: line rules, byte exactness, questions and failure paths.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/workspace/open_save.h"
+#include "scripted_prompter.h"
+
+using namespace tarnwick::workspace;
+using tarnwick::testing::ScriptedPrompter;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kClean = ":02000000168313034F\r\n:00000001FF\r\n";
+
+class OpenSaveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path()
+            / ("tarnwick-open-save-" + std::to_string(::getpid()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        StartUp(ws);
+        ws.StatusChanged = [this] { statuses.push_back(ws.View.StatusText); };
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string path(const std::string &name) const { return (m_dir / name).string(); }
+
+    std::string write(const std::string &name, const std::string &bytes) const
+    {
+        std::ofstream(path(name), std::ios::binary) << bytes;
+        return path(name);
+    }
+
+    static std::string read(const std::string &file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+
+    std::vector<std::string> folderEntries() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::directory_iterator(m_dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    Workspace ws;
+    ScriptedPrompter prompter;
+    std::vector<std::string> statuses;
+
+private:
+    fs::path m_dir;
+};
+
+} // namespace
+
+TEST(SplitNonBlankLines, EveryLineEndEndsALine)
+{
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb", {"a", "b"}},
+        {"a\nb\n", {"a", "b"}},
+        {"a\r\n\r\nb\n\rc", {"a", "b", "c"}},
+        {"\r\n:00000001FF\r\n   \r\n", {":00000001FF"}},
+        {" :00000001FF", {" :00000001FF"}},
+        {"\t\n  x  \n", {"\t", "  x  "}},
+        {"", {}},
+        {"   ", {}},
+    };
+    for (const auto &[bytes, lines] : cases) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(SplitNonBlankLines(bytes), lines);
+    }
+}
+
+TEST(ShortFileName, ShortensBeyondFortyTwoCharacters)
+{
+    const std::string exact(42, 'a');
+    EXPECT_EQ(ShortFileName(exact), exact);
+    const std::string longer = "/abcdefghijklmnopqrstuvwxyz/0123456789.hex"; // 42
+    EXPECT_EQ(ShortFileName(longer), longer);
+    const std::string path43 = "0123456789ABCDEFGHIJ---abcdefghij0123456789";
+    EXPECT_EQ(ShortFileName(path43), "0123456789ABCDEFGHIJ....abcdefghij0123456789");
+    EXPECT_EQ(ShortFileName(""), "");
+}
+
+TEST_F(OpenSaveTest, OpenListsNonBlankLinesAndVerifies)
+{
+    prompter.openPaths.push_back(write("a.hex", "\r\n:00000001FF\r\n   "));
+    EXPECT_TRUE(Open(ws, prompter));
+    EXPECT_EQ(ws.Rows, std::vector<std::string>({"0001  :00000001FF"}));
+    EXPECT_EQ(ws.FileFormat, "INHX16");
+    EXPECT_EQ(ws.ErrorLog, "");
+    EXPECT_FALSE(ws.Modified);
+    EXPECT_EQ(ws.View.FileName, ShortFileName(path("a.hex"))); // a long temporary path
+    EXPECT_EQ(statuses,
+        std::vector<std::string>(
+            {" Status : Opening file", " Status : Verifiing file", " Status : Idle"}));
+}
+
+TEST_F(OpenSaveTest, LinuxLineEndsGiveOneRowPerLine)
+{
+    ASSERT_TRUE(OpenPath(ws, prompter, write("lf.hex", ":02000000168313034F\n:00000001FF\n")));
+    EXPECT_EQ(ws.RowCount(), 2);
+    EXPECT_EQ(ws.ErrorLog, "");
+}
+
+TEST_F(OpenSaveTest, EmptyFileReportsMissingEndOfFile)
+{
+    ASSERT_TRUE(OpenPath(ws, prompter, write("empty.hex", "")));
+    EXPECT_EQ(ws.RowCount(), 0);
+    EXPECT_EQ(ws.ErrorLog, "Row 0001  EOF expected                 \r\n");
+}
+
+TEST_F(OpenSaveTest, UnchangedImageSavesBackByteForByte)
+{
+    std::string odd = ":00000001FF\t\x80\xff";
+    odd.push_back('\0');
+    odd += "x";
+    const std::string file = write("bytes.hex", "\n" + odd + "\r" + kClean + "last line");
+    ASSERT_TRUE(OpenPath(ws, prompter, file));
+    Save_Click(ws, prompter);
+    EXPECT_EQ(read(file), odd + "\r\n" + kClean + "last line\r\n");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>({"bytes.hex"}));
+}
+
+TEST_F(OpenSaveTest, ReadFailureChangesNothing)
+{
+    ASSERT_TRUE(OpenPath(ws, prompter, write("good.hex", kClean)));
+    ws.Modified = true;
+    const std::vector<std::string> rows = ws.Rows;
+    const std::string missing = path("missing.hex");
+    EXPECT_FALSE(OpenPath(ws, prompter, missing));
+    EXPECT_EQ(ws.Rows, rows);
+    EXPECT_TRUE(ws.Modified);
+    EXPECT_EQ(ws.CurrentPath, path("good.hex"));
+    EXPECT_EQ(ws.View.StatusText, " Status : Idle");
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    EXPECT_EQ(prompter.questions[0].icon, Icon::Critical);
+    EXPECT_NE(prompter.lastText().find(missing), std::string::npos);
+    EXPECT_NE(prompter.lastText().find("No such file"), std::string::npos);
+}
+
+TEST_F(OpenSaveTest, OversizedFilesAreRefused)
+{
+    std::string manyLines;
+    for (int i = 0; i < 10000; ++i)
+        manyLines += ":00000001FF\n";
+    const std::string tooLarge(kMaxImageBytes + 1, ' ');
+    const std::pair<std::string, std::string> cases[] = {
+        {write("lines.hex", manyLines), "more than 9999 non-blank lines"},
+        {write("large.hex", tooLarge), "larger than 16 MiB"}};
+    for (const auto &[file, reason] : cases) {
+        SCOPED_TRACE(reason);
+        EXPECT_FALSE(OpenPath(ws, prompter, file));
+        EXPECT_NE(prompter.lastText().find(reason), std::string::npos);
+        EXPECT_EQ(ws.RowCount(), 0);
+    }
+    // 9999 lines are still accepted.
+    manyLines.resize(manyLines.size() - 12);
+    EXPECT_TRUE(OpenPath(ws, prompter, write("max.hex", manyLines)));
+    EXPECT_EQ(ws.RowCount(), 9999);
+    EXPECT_EQ(ws.Rows.back().substr(0, 6), "9999  ");
+}
+
+TEST_F(OpenSaveTest, CancelAtTheSaveQuestionChangesNothing)
+{
+    ASSERT_TRUE(OpenPath(ws, prompter, write("a.hex", kClean)));
+    ws.Modified = true;
+    ws.Rows[0] = "0001  edited";
+    statuses.clear();
+    prompter.answers.push_back(Answer::Cancel);
+    EXPECT_FALSE(Open(ws, prompter));
+    EXPECT_EQ(prompter.lastText(), "Save correction to " + ShortFileName(path("a.hex")));
+    EXPECT_EQ(prompter.questions.back().buttons, Buttons::YesNoCancel);
+    EXPECT_EQ(prompter.questions.back().icon, Icon::None);
+    EXPECT_EQ(prompter.openDialogs, 0);
+    EXPECT_EQ(ws.Rows[0], "0001  edited");
+    EXPECT_TRUE(statuses.empty());
+}
+
+TEST_F(OpenSaveTest, YesToTheSaveQuestionSavesFirst)
+{
+    const std::string file = write("a.hex", kClean);
+    ASSERT_TRUE(OpenPath(ws, prompter, file));
+    ws.Modified = true;
+    ws.Rows[1] = "0002  :00000001ff";
+    prompter.answers.push_back(Answer::Yes);
+    prompter.openPaths.push_back(write("b.hex", ":00000001FF"));
+    EXPECT_TRUE(Open(ws, prompter));
+    EXPECT_EQ(read(file), ":02000000168313034F\r\n:00000001ff\r\n");
+    EXPECT_EQ(ws.CurrentPath, path("b.hex"));
+}
+
+TEST_F(OpenSaveTest, FailedSaveAtTheQuestionStopsOpeningAndLeaving)
+{
+    ASSERT_TRUE(OpenPath(ws, prompter, write("a.hex", kClean)));
+    ws.Modified = true;
+    ws.CurrentPath = path("no-such-folder/a.hex");
+    prompter.answers = {Answer::Yes, Answer::Ok, Answer::Yes, Answer::Ok};
+    EXPECT_FALSE(Open(ws, prompter));
+    EXPECT_EQ(prompter.openDialogs, 0);
+    EXPECT_TRUE(Form_QueryUnload(ws, prompter)); // the window stays open
+    EXPECT_TRUE(ws.Modified);
+    EXPECT_EQ(ws.RowCount(), 2);
+}
+
+TEST_F(OpenSaveTest, CancelledDialogReadsTheSameFileAgain)
+{
+    const std::string file = write("a.hex", kClean);
+    ASSERT_TRUE(OpenPath(ws, prompter, file));
+    write("a.hex", ":00000001FF\r\n");
+    EXPECT_TRUE(Open(ws, prompter)); // the dialog is cancelled
+    EXPECT_EQ(ws.Rows, std::vector<std::string>({"0001  :00000001FF"}));
+}
+
+TEST_F(OpenSaveTest, CancelledDialogWithoutAnyFileLeavesTheWindowEmpty)
+{
+    EXPECT_TRUE(Open(ws, prompter));
+    EXPECT_EQ(ws.RowCount(), 0);
+    EXPECT_EQ(ws.View.FileName, "");
+    EXPECT_EQ(ws.View.StatusText, " Status : Idle");
+    EXPECT_FALSE(ws.View.ViewerrorsEnabled);
+}
+
+TEST_F(OpenSaveTest, NothingToSaveWithoutAFile)
+{
+    Save_Click(ws, prompter);
+    Saveas_Click(ws, prompter);
+    ASSERT_EQ(prompter.questions.size(), 2u);
+    for (const auto &question : prompter.questions) {
+        EXPECT_EQ(question.text, "Nothing to save");
+        EXPECT_EQ(question.icon, Icon::Exclamation);
+        EXPECT_EQ(question.buttons, Buttons::Ok);
+    }
+    EXPECT_EQ(prompter.saveDialogs, 0);
+}
+
+TEST_F(OpenSaveTest, SaveWritesRecordTextsAndClearsModified)
+{
+    const std::string file = write("a.hex", kClean);
+    ASSERT_TRUE(OpenPath(ws, prompter, file));
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ws.Rows[0] = "0001   edited ";
+    ws.Modified = true;
+    statuses.clear();
+    Save_Click(ws, prompter);
+    EXPECT_EQ(read(file), " edited \r\n:00000001FF\r\n");
+    EXPECT_FALSE(ws.Modified);
+    EXPECT_EQ(statuses, std::vector<std::string>({" Status : Saving file", " Status : Idle"}));
+    EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(OpenSaveTest, SaveAsMovesLaterSavesToTheNewFile)
+{
+    const std::string first = write("a.hex", kClean);
+    ASSERT_TRUE(OpenPath(ws, prompter, first));
+    const std::string second = path("a-very-long-folder-name-for-the-copy/b.hex");
+    fs::create_directories(fs::path(second).parent_path());
+    prompter.savePaths.push_back(second);
+    Saveas_Click(ws, prompter);
+    EXPECT_EQ(ws.CurrentPath, second);
+    EXPECT_EQ(ws.View.FileName, second); // in full, however long
+    ws.Rows[1] = "0002  :00000001ff";
+    ws.Modified = true;
+    Save_Click(ws, prompter);
+    EXPECT_EQ(read(first), kClean);
+    EXPECT_EQ(read(second), ":02000000168313034F\r\n:00000001ff\r\n");
+}
+
+TEST_F(OpenSaveTest, CancelledSaveAsChangesNothing)
+{
+    ASSERT_TRUE(OpenPath(ws, prompter, write("a.hex", kClean)));
+    ws.Modified = true;
+    Saveas_Click(ws, prompter);
+    EXPECT_EQ(prompter.saveDialogs, 1);
+    EXPECT_EQ(ws.CurrentPath, path("a.hex"));
+    EXPECT_TRUE(ws.Modified);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>({"a.hex"}));
+}
+
+TEST_F(OpenSaveTest, FailedSaveKeepsTheOldFileAndReportsIt)
+{
+    const std::string file = write("a.hex", kClean);
+    ASSERT_TRUE(OpenPath(ws, prompter, file));
+    ws.Rows[0] = "0001  edited";
+    ws.Modified = true;
+    struct Case
+    {
+        std::string target, reason;
+    };
+    fs::create_directories(path("folder.hex"));
+    const Case cases[] = {{path("missing/a.hex"), "No such file"}, {path("folder.hex"), "folder"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target);
+        ws.CurrentPath = c.target;
+        EXPECT_FALSE(Save_File(ws, prompter));
+        EXPECT_TRUE(ws.Modified);
+        EXPECT_EQ(prompter.questions.back().icon, Icon::Critical);
+        EXPECT_NE(prompter.lastText().find(c.target), std::string::npos);
+        EXPECT_NE(prompter.lastText().find(c.reason), std::string::npos);
+    }
+    // A failed Save As leaves the old name in place.
+    ws.CurrentPath = file;
+    prompter.savePaths.push_back(path("missing/b.hex"));
+    Saveas_Click(ws, prompter);
+    EXPECT_EQ(ws.CurrentPath, file);
+    EXPECT_EQ(read(file), kClean);
+    EXPECT_EQ(folderEntries(), std::vector<std::string>({"a.hex", "folder.hex"}));
+}
+
+TEST_F(OpenSaveTest, LeavingAsksOnlyWithUnsavedChanges)
+{
+    const std::string file = write("a.hex", kClean);
+    ASSERT_TRUE(OpenPath(ws, prompter, file));
+    EXPECT_FALSE(Form_QueryUnload(ws, prompter));
+    EXPECT_TRUE(prompter.questions.empty());
+
+    ws.Rows[0] = "0001  edited";
+    ws.Modified = true;
+    const std::pair<Answer, bool> cases[] = {{Answer::Cancel, true}, {Answer::No, false}};
+    for (const auto &[answer, staysOpen] : cases) {
+        prompter.answers.push_back(answer);
+        EXPECT_EQ(Form_QueryUnload(ws, prompter), staysOpen);
+        EXPECT_EQ(prompter.lastText(), "Save correction to " + ShortFileName(path("a.hex")));
+        EXPECT_EQ(read(file), kClean);
+        EXPECT_TRUE(ws.Modified);
+    }
+    prompter.answers.push_back(Answer::Yes);
+    EXPECT_FALSE(Form_QueryUnload(ws, prompter));
+    EXPECT_EQ(read(file), "edited\r\n:00000001FF\r\n");
+}

@@ -1,0 +1,202 @@
+// The main window: controls, enabled states, status line, Errors window and the file commands.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <fstream>
+#include <sstream>
+
+#include "scripted_prompter.h"
+#include "ui/main_form.h"
+
+using tarnwick::testing::ScriptedPrompter;
+using tarnwick::ui::MainForm;
+using namespace tarnwick::workspace;
+
+class MainFormTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    template <class T> static T *child(QWidget &window, const char *name)
+    {
+        auto *widget = window.findChild<T *>(QString::fromLatin1(name));
+        if (!widget)
+            qFatal("no control %s", name);
+        return widget;
+    }
+    static QString text(QWidget &window, const char *name)
+    {
+        return child<QLineEdit>(window, name)->text();
+    }
+    static std::string example(const char *name)
+    {
+        return std::string(TARNWICK_EXAMPLES_DIR) + "/" + name;
+    }
+
+private slots:
+    void startUpShowsAnEmptyIdleWindow()
+    {
+        ScriptedPrompter prompter;
+        MainForm window(prompter);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tarnwick"));
+        QCOMPARE(child<QLabel>(window, "StatusLine")->text(), QStringLiteral(" Status : Idle"));
+        for (const char *name : {"FileName", "Format", "LastProgLoc", "LastDataLoc", "IDWords"}) {
+            QVERIFY(text(window, name).isEmpty());
+            QVERIFY(!child<QLineEdit>(window, name)->isEnabled());
+        }
+        QVERIFY(!child<QPushButton>(window, "Viewerrors")->isEnabled());
+        QVERIFY(!child<QPushButton>(window, "FormatChange")->isEnabled());
+        QVERIFY(!child<QComboBox>(window, "IO_PIN")->isEnabled());
+        QCOMPARE(child<QComboBox>(window, "IO_PIN")->itemText(1), QStringLiteral("01 "));
+        QCOMPARE(child<QPushButton>(window, "FormatChange")->toolTip(),
+            QStringLiteral(" INHX8M <--> INHX16"));
+        QCOMPARE(child<QListView>(window, "ListFile")->toolTip(),
+            QStringLiteral("Double click to edit"));
+        QCOMPARE(window.workspace().IoPin, 8);
+        QVERIFY(window.findChild<QAction *>(QStringLiteral("Saveas")));
+        QCOMPARE(window.findChild<QAction *>(QStringLiteral("Saveas"))->text(),
+            QStringLiteral("Save As .."));
+    }
+
+    void displaysFollowVerification_data()
+    {
+        QTest::addColumn<QString>("image");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("lastProgram");
+        QTest::addColumn<QString>("idWords");
+        QTest::addColumn<bool>("faulty");
+        QTest::addColumn<int>("pin");
+        QTest::newRow("INHX8M") << "blink-inhx8m.hex"
+                                << "INHX8M"
+                                << "0014"
+                                << "0001 0002 0003 0004 " << false << 3;
+        QTest::newRow("INHX16") << "blink-inhx16.hex"
+                                << "INHX16"
+                                << "0014"
+                                << "0001 0002 0003 0004" << false << 3;
+        QTest::newRow("faulty") << "faulty-inhx8m.hex"
+                                << "INHX8M"
+                                << "014F"
+                                << "0001 0002 0003 0004 " << true << 3;
+    }
+
+    void displaysFollowVerification()
+    {
+        QFETCH(QString, image);
+        ScriptedPrompter prompter;
+        MainForm window(prompter);
+        window.openImage(example(image.toLatin1().constData()));
+        QTEST(text(window, "Format"), "format");
+        QTEST(text(window, "LastProgLoc"), "lastProgram");
+        QCOMPARE(text(window, "LastDataLoc"), QStringLiteral("2103"));
+        QTEST(text(window, "IDWords"), "idWords");
+        QCOMPARE(child<QComboBox>(window, "CFG_OSC")->currentText(), QStringLiteral("XT"));
+        QVERIFY(child<QCheckBox>(window, "CFG_PWRT")->isChecked());
+        QVERIFY(!child<QCheckBox>(window, "CFG_WDT")->isChecked());
+        QVERIFY(!child<QCheckBox>(window, "CFG_CP")->isChecked());
+        QFETCH(bool, faulty);
+        QFETCH(int, pin);
+        QCOMPARE(child<QPushButton>(window, "Viewerrors")->isEnabled(), faulty);
+        QCOMPARE(child<QPushButton>(window, "FormatChange")->isEnabled(), !faulty);
+        QCOMPARE(child<QComboBox>(window, "IO_PIN")->isEnabled(), !faulty);
+        QCOMPARE(child<QComboBox>(window, "IO_PIN")->currentIndex(), pin);
+        QCOMPARE(child<QLabel>(window, "StatusLine")->text(), QStringLiteral(" Status : Idle"));
+        auto *list = child<QListView>(window, "ListFile");
+        QCOMPARE(list->model()->rowCount(), window.workspace().RowCount());
+        QCOMPARE(list->model()->index(0, 0).data().toString().left(7), QStringLiteral("0001  :"));
+    }
+
+    void errorsWindowShowsTheReport()
+    {
+        ScriptedPrompter prompter;
+        MainForm window(prompter);
+        window.show();
+        window.openImage(example("faulty-inhx8m.hex"));
+        QString shown;
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            QWidget *errors = QApplication::activeModalWidget();
+            QVERIFY(errors);
+            caption = errors->windowTitle();
+            shown = errors->findChild<QPlainTextEdit *>(QStringLiteral("TextError"))->toPlainText();
+            errors->findChild<QPushButton *>(QStringLiteral("CloseError"))->click();
+        });
+        child<QPushButton>(window, "Viewerrors")->click();
+        QCOMPARE(caption, QStringLiteral("Tarnwick - Errors"));
+        QString expected = QString::fromLatin1(window.workspace().ErrorLog.c_str());
+        expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        expected.chop(1);
+        QCOMPARE(shown, expected);
+        QVERIFY(shown.startsWith(QStringLiteral("Row 0002  Crc must be 88")));
+    }
+
+    void statusLineIsPaintedBlueWhileWorking()
+    {
+        ScriptedPrompter prompter;
+        MainForm window(prompter);
+        QStringList seen;
+        QList<QColor> colours;
+        auto *status = child<QLabel>(window, "StatusLine");
+        auto previous = window.workspace().StatusChanged;
+        window.workspace().StatusChanged = [&] {
+            previous();
+            seen << status->text();
+            colours << status->palette().color(QPalette::WindowText);
+        };
+        window.openImage(example("blink-inhx16.hex"));
+        QCOMPARE(seen,
+            QStringList({QStringLiteral(" Status : Opening file"),
+                QStringLiteral(" Status : Verifiing file"), QStringLiteral(" Status : Idle")}));
+        QCOMPARE(colours.at(0), QColor(Qt::blue));
+        QCOMPARE(colours.at(2), QColor(Qt::black));
+    }
+
+    void fileCommandsGoThroughThePrompter()
+    {
+        QTemporaryDir dir;
+        const std::string file = (dir.path() + QStringLiteral("/image.hex")).toStdString();
+        std::ofstream(file, std::ios::binary) << ":00000001FF\n";
+        ScriptedPrompter prompter;
+        MainForm window(prompter);
+        prompter.openPaths.push_back(file);
+        window.findChild<QAction *>(QStringLiteral("Open"))->trigger();
+        QCOMPARE(text(window, "FileName"),
+            QString::fromStdString(file).size() > 42 ? QString::fromStdString(
+                file.substr(0, 20) + "...." + file.substr(file.size() - 20))
+                                                     : QString::fromStdString(file));
+        QCOMPARE(window.workspace().RowCount(), 1);
+
+        const std::string copy = (dir.path() + QStringLiteral("/copy.hex")).toStdString();
+        prompter.savePaths.push_back(copy);
+        window.findChild<QAction *>(QStringLiteral("Saveas"))->trigger();
+        QCOMPARE(text(window, "FileName"), QString::fromStdString(copy));
+        std::ifstream in(copy, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        QCOMPARE(QString::fromStdString(bytes.str()), QStringLiteral(":00000001FF\r\n"));
+
+        // Closing with unsaved changes asks, and Cancel keeps the window open.
+        window.show();
+        window.workspace().Modified = true;
+        prompter.answers.push_back(Answer::Cancel);
+        window.findChild<QAction *>(QStringLiteral("Exit"))->trigger();
+        QVERIFY(window.isVisible());
+        QCOMPARE(QString::fromStdString(prompter.lastText()),
+            QStringLiteral("Save correction to ") + QString::fromStdString(copy));
+        prompter.answers.push_back(Answer::No);
+        QVERIFY(window.close());
+        QVERIFY(!window.isVisible());
+    }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "main_form_test.moc"
