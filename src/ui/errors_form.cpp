@@ -21,6 +21,7 @@ ErrorsForm::ErrorsForm(const std::string &errorLog, QWidget *owner)
     text->setFont(MonospacedFont(QStringLiteral("Courier New"), 8.25));
     text->setLineWrapMode(QPlainTextEdit::NoWrap);
     text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // only padding lies past the box
     // Each line keeps its padding; CR LF becomes the editor's own line break.
     QString report = QString::fromLatin1(errorLog.data(), static_cast<qsizetype>(errorLog.size()));
     report.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
