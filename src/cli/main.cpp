@@ -1,0 +1,17 @@
+// tarnwick-cli COMMAND ...
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/cli.h"
+
+int main(int argc, char *argv[])
+{
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const int status = tarnwick::cli::Run(args, std::cout, std::cerr);
+    std::cout.flush();
+    if (!std::cout)
+        return tarnwick::cli::kExitUsage; // the output could not be written
+    return status;
+}
