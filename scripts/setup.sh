@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ clang qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(cmake ninja-build g++ clang qt6-base-dev qt6-qpa-plugins libgtest-dev libgmock-dev libbenchmark-dev
           fonts-dejavu-core fontconfig xvfb xauth)
 missing=()
 for package in "${packages[@]}"; do
