@@ -28,7 +28,7 @@ public:
     void fitColumns(const QStringList &lines, const QFont &font)
     {
         const QFontMetricsF metrics(font);
-        const qreal gap = metrics.horizontalAdvance(QStringLiteral("  "));
+        const qreal gap = metrics.horizontalAdvance(QStringLiteral("   "));
         QList<qreal> widths;
         for (const QString &line : lines) {
             const QStringList fields = line.split(QLatin1Char('\t'));
@@ -57,8 +57,12 @@ public:
         const QStyle *style = item.widget ? item.widget->style() : QApplication::style();
         style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
 
+        // The same inset the style gives item text of its own.
+        const int margin =
+            style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, item.widget) + 1;
         const QRect textRect =
-            style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget);
+            style->subElementRect(QStyle::SE_ItemViewItemText, &item, item.widget)
+                .adjusted(margin, 0, -margin, 0);
         QTextOption layout(Qt::AlignLeft | Qt::AlignVCenter);
         layout.setWrapMode(QTextOption::NoWrap);
         layout.setTabArray(m_stops);
