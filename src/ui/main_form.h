@@ -46,6 +46,7 @@ public slots:
     void Save_Click();
     void Saveas_Click();
     void Exit_Click();
+    void Disassembler_Click();
     void About_Click();
     void Viewerrors_Click();
 

@@ -1,0 +1,51 @@
+// The listing file: its name beside the image, its bytes and the export command.
+#include "core/disasm/asm_file.h"
+
+#include <filesystem>
+
+#include "core/workspace/open_save.h"
+
+namespace tarnwick::disasm {
+
+std::string AsmFilePath(const std::string &imagePath)
+{
+    const std::size_t nameStart = imagePath.find_last_of('/') + 1; // npos + 1 is 0
+    const std::size_t dot = imagePath.find_last_of('.');
+    // A name that only starts with a dot (".hex") has no extension.
+    if (dot == std::string::npos || dot <= nameStart)
+        return imagePath + ".Asm";
+    return imagePath.substr(0, dot) + ".Asm";
+}
+
+std::optional<workspace::IoFailure> SaveAsmFile(
+    const std::vector<std::string> &lines, const std::string &path)
+{
+    std::string bytes;
+    for (std::size_t index = 2; index < lines.size(); ++index) {
+        bytes += lines[index];
+        bytes += "\r\n";
+    }
+    return workspace::WriteFileAtomic(path, bytes);
+}
+
+std::optional<std::string> AsmExportRefusal(const std::string &imagePath)
+{
+    const std::string asmPath = AsmFilePath(imagePath);
+    std::error_code error;
+    // A link or a second name for the image counts as the image too.
+    if (asmPath == imagePath || std::filesystem::equivalent(asmPath, imagePath, error))
+        return "Cannot save " + asmPath + "\nthe listing would replace the image file itself";
+    return std::nullopt;
+}
+
+std::optional<std::string> ExportAsmFile(
+    const std::vector<std::string> &lines, const std::string &imagePath)
+{
+    if (auto refusal = AsmExportRefusal(imagePath))
+        return refusal;
+    if (auto failure = SaveAsmFile(lines, AsmFilePath(imagePath)))
+        return workspace::FailureMessage("Cannot save", *failure);
+    return std::nullopt;
+}
+
+} // namespace tarnwick::disasm

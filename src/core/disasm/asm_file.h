@@ -1,0 +1,28 @@
+// The listing file written beside the image: its name, its bytes and the export command.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/workspace/image_file.h"
+
+namespace tarnwick::disasm {
+
+// The image path with the last extension of its file name replaced by "Asm", or with ".Asm"
+// appended when the name has none; dots in folder names never count.
+std::string AsmFilePath(const std::string &imagePath);
+
+// Writes every line after the header and the empty line, each with CR LF, replacing the file
+// atomically.
+std::optional<workspace::IoFailure> SaveAsmFile(
+    const std::vector<std::string> &lines, const std::string &path);
+
+// The message refusing the export when the listing's name is the image file itself.
+std::optional<std::string> AsmExportRefusal(const std::string &imagePath);
+
+// Writes the listing beside the image; the message to show when it is refused or fails.
+std::optional<std::string> ExportAsmFile(
+    const std::vector<std::string> &lines, const std::string &imagePath);
+
+} // namespace tarnwick::disasm

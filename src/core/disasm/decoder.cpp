@@ -1,0 +1,191 @@
+// The instruction decoder as a table of rules tried in order, and the operand formats.
+#include "core/disasm/decoder.h"
+
+#include <cassert>
+
+#include "core/records/hex_text.h"
+
+namespace tarnwick::disasm {
+
+namespace {
+
+// How a rule writes its operands behind the mnemonic and a TAB.
+enum class Operands {
+    None,            // the mnemonic alone
+    Tris,            // "0x0" d4
+    MovwfRegister,   // "0x", d3 less 8, d4
+    ClrfRegister,    // "0x", d3 less 8, the last character
+    FileDestination, // GetDF of the last two characters
+    Bit,             // "0x", d3 less 8 when it carries the low bit of b, the last character, ",b"
+    Call,            // "L0" and the last three characters
+    Goto,            // "L0", d2 less 8, the last two characters
+    Literal,         // "0x" and the last two characters
+};
+
+// A field lists the upper-case characters it accepts; "*" accepts any, a missing one included.
+struct DecodeRule
+{
+    std::string_view d1, d2, d3, d4;
+    Operands operands;
+    std::string_view mnemonic;
+    int bitBase = 0; // bit instructions: the d2 that stands for bit numbers 0 and 1
+};
+
+constexpr std::string_view kLowDigits = "01234567";
+constexpr std::string_view kHighDigits = "89ABCDEF";
+
+// The first rule that accepts the word wins; each "*" row catches what the rows above it with
+// the same leading characters left over.
+constexpr DecodeRule kRules[] = {
+    {"0", "0", "0", "0", Operands::None, "NOP"},
+    {"0", "0", "0", "8", Operands::None, "RETURN"},
+    {"0", "0", "0", "9", Operands::None, "RETFIE"},
+    {"0", "0", "0", "*", Operands::None, "None"},
+    {"0", "0", "6", "2", Operands::None, "OPTION"},
+    {"0", "0", "6", "567", Operands::Tris, "TRIS"},
+    {"0", "0", "6", "3", Operands::None, "SLEEP"},
+    {"0", "0", "6", "4", Operands::None, "CLRWDT"},
+    {"0", "0", "6", "*", Operands::None, "None"},
+    {"0", "0", kHighDigits, "*", Operands::MovwfRegister, "MOVWF"},
+    {"0", "0", "*", "*", Operands::None, ""},
+    {"0", "1", kHighDigits, "*", Operands::ClrfRegister, "CLRF"},
+    {"0", "1", "*", "*", Operands::None, "CLRW"},
+    {"0", "2", "*", "*", Operands::FileDestination, "SUBWF"},
+    {"0", "3", "*", "*", Operands::FileDestination, "DECF"},
+    {"0", "4", "*", "*", Operands::FileDestination, "IORWF"},
+    {"0", "5", "*", "*", Operands::FileDestination, "ANDWF"},
+    {"0", "6", "*", "*", Operands::FileDestination, "XORWF"},
+    {"0", "7", "*", "*", Operands::FileDestination, "ADDWF"},
+    {"0", "8", "*", "*", Operands::FileDestination, "MOVF"},
+    {"0", "9", "*", "*", Operands::FileDestination, "COMF"},
+    {"0", "A", "*", "*", Operands::FileDestination, "INCF"},
+    {"0", "B", "*", "*", Operands::FileDestination, "DECFSZ"},
+    {"0", "C", "*", "*", Operands::FileDestination, "RRF"},
+    {"0", "D", "*", "*", Operands::FileDestination, "RLF"},
+    {"0", "E", "*", "*", Operands::FileDestination, "SWAPF"},
+    {"0", "F", "*", "*", Operands::FileDestination, "INCFSZ"},
+    {"0", "*", "*", "*", Operands::None, ""},
+    {"1", "0123", "*", "*", Operands::Bit, "BCF", 0},
+    {"1", "4567", "*", "*", Operands::Bit, "BSF", 4},
+    {"1", "89AB", "*", "*", Operands::Bit, "BTFSC", 8},
+    {"1", "CDEF", "*", "*", Operands::Bit, "BTFSS", 12},
+    {"1", "*", "*", "*", Operands::None, ""},
+    {"2", kLowDigits, "*", "*", Operands::Call, "CALL"},
+    {"2", kHighDigits, "*", "*", Operands::Goto, "GOTO"},
+    {"2", "*", "*", "*", Operands::None, ""},
+    {"3", "0123", "*", "*", Operands::Literal, "MOVLW"},
+    {"3", "4567", "*", "*", Operands::Literal, "RETLW"},
+    {"3", "8", "*", "*", Operands::Literal, "IORLW"},
+    {"3", "9", "*", "*", Operands::Literal, "ANDLW"},
+    {"3", "A", "*", "*", Operands::Literal, "XORLW"},
+    {"3", "B", "*", "*", Operands::Literal, "SUBLW"}, // undefined words, read like their neighbours
+    {"3", "CD", "*", "*", Operands::Literal, "SUBLW"},
+    {"3", "EF", "*", "*", Operands::Literal, "ADDLW"},
+    {"3", "*", "*", "*", Operands::None, ""},
+    {"*", "*", "*", "*", Operands::None, "None"},
+};
+
+// The character at a 0-based position, or the empty text past the end.
+std::string_view CharAt(std::string_view text, std::size_t index)
+{
+    return index < text.size() ? text.substr(index, 1) : std::string_view();
+}
+
+std::string_view Last(std::string_view text, std::size_t count)
+{
+    return text.size() <= count ? text : text.substr(text.size() - count);
+}
+
+bool Accepts(std::string_view field, std::string_view c)
+{
+    return field == "*" || (c.size() == 1 && field.find(c.front()) != std::string_view::npos);
+}
+
+// Any case reads as hex here; the empty character and non-digits read as 0.
+int Value(std::string_view c)
+{
+    return c.empty() ? 0 : records::HexDigitValue(c.front());
+}
+
+char Digit(int n)
+{
+    assert(n >= 0 && n <= 9);
+    return static_cast<char>('0' + n);
+}
+
+std::string FormatOperands(const DecodeRule &rule, std::string_view opCode)
+{
+    const std::string_view d2 = CharAt(opCode, 1);
+    const std::string_view d3 = CharAt(opCode, 2);
+    const std::string_view d4 = CharAt(opCode, 3);
+    std::string text;
+    switch (rule.operands) {
+    case Operands::None:
+        break;
+    case Operands::Tris:
+        text.append("0x0").append(d4);
+        break;
+    case Operands::MovwfRegister:
+        text.append("0x").append(1, Digit(Value(d3) - 8)).append(d4);
+        break;
+    case Operands::ClrfRegister:
+        text.append("0x").append(1, Digit(Value(d3) - 8)).append(Last(opCode, 1));
+        break;
+    case Operands::FileDestination:
+        text = GetDF(Last(opCode, 2));
+        break;
+    case Operands::Bit: {
+        // d3 holds the low bit of the bit number above the register's top three bits.
+        int high = Value(d3);
+        int bit = Value(d2) - rule.bitBase;
+        if (high >= 8) {
+            high -= 8;
+            bit = 2 * bit + 1;
+        } else {
+            bit = 2 * bit;
+        }
+        text.append("0x").append(1, Digit(high)).append(Last(opCode, 1)).append(",");
+        text.append(1, Digit(bit));
+        break;
+    }
+    case Operands::Call:
+        text.append("L0").append(Last(opCode, 3));
+        break;
+    case Operands::Goto:
+        text.append("L0").append(1, Digit(Value(d2) - 8)).append(Last(opCode, 2));
+        break;
+    case Operands::Literal:
+        text.append("0x").append(Last(opCode, 2));
+        break;
+    }
+    return text;
+}
+
+} // namespace
+
+std::string GetDF(std::string_view lastTwo)
+{
+    const std::string_view first = CharAt(lastTwo, 0);
+    if (Accepts(kLowDigits, first))
+        return "0x" + std::string(lastTwo) + ",0";
+    if (Accepts(kHighDigits, first))
+        return "0x" + std::string(1, Digit(Value(first) - 8)) + std::string(Last(lastTwo, 1))
+            + ",1";
+    return "None";
+}
+
+std::string GetOpcodeName(std::string_view opCode)
+{
+    for (const DecodeRule &rule : kRules) {
+        if (Accepts(rule.d1, CharAt(opCode, 0)) && Accepts(rule.d2, CharAt(opCode, 1))
+            && Accepts(rule.d3, CharAt(opCode, 2)) && Accepts(rule.d4, CharAt(opCode, 3))) {
+            if (rule.operands == Operands::None)
+                return std::string(rule.mnemonic);
+            return std::string(rule.mnemonic) + '\t' + FormatOperands(rule, opCode);
+        }
+    }
+    assert(false && "the last rule accepts every word");
+    return "None";
+}
+
+} // namespace tarnwick::disasm

@@ -1,0 +1,21 @@
+// The disassembly list of the program rows, and whether the Disassembler command may show it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/workspace/prompter.h"
+#include "core/workspace/workspace.h"
+
+namespace tarnwick::disasm {
+
+inline constexpr const char *kListingHeader = "Address\tOpCode\tValue";
+
+// The header, an empty line, one line per word of rows 1 to LastProgramRow ("L", the word
+// count in hex, TAB, the decoded word), then the note lines for configuration, ID words and data.
+std::vector<std::string> BuildDisassembly(const workspace::Workspace &ws);
+
+// Asks what must be asked before the listing opens; true when it may open.
+bool Disassembler_Click(const workspace::Workspace &ws, workspace::Prompter &prompter);
+
+} // namespace tarnwick::disasm

@@ -1,0 +1,45 @@
+// The disassembler window: the program rows decoded into mnemonics, and the .Asm export.
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+#include "core/workspace/prompter.h"
+#include "core/workspace/workspace.h"
+
+class QListWidget;
+
+namespace tarnwick::ui {
+
+class TabStopDelegate;
+
+class Disasm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Reads the workspace and writes only its status line; messages go through prompter.
+    Disasm(workspace::Workspace &ws, workspace::Prompter &prompter, QWidget *owner);
+
+public slots:
+    void Save_Click();
+    void Ok_Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void reject() override; // Escape and the window manager leave through Exit too
+
+private:
+    void Form_Load();
+
+    workspace::Workspace &m_ws;
+    workspace::Prompter &m_prompter;
+    std::vector<std::string> m_lines;
+    QListWidget *m_list = nullptr;
+    TabStopDelegate *m_tabStops = nullptr;
+    bool m_loaded = false;
+};
+
+} // namespace tarnwick::ui

@@ -1,0 +1,446 @@
+// Disassembler: the instruction decoder, the listing, the listing file and its export.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "core/disasm/asm_file.h"
+#include "core/disasm/decoder.h"
+#include "core/disasm/listing.h"
+#include "core/workspace/open_save.h"
+#include "workspace_fixture.h"
+
+using namespace tarnwick::disasm;
+using tarnwick::testing::LoadedWorkspace;
+using tarnwick::workspace::Answer;
+using tarnwick::workspace::Buttons;
+using tarnwick::workspace::Icon;
+using tarnwick::workspace::Prompter;
+using tarnwick::workspace::Workspace;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Records every question and answers from a queue (Ok when it runs dry).
+class ScriptedPrompter : public Prompter
+{
+public:
+    struct Question
+    {
+        std::string text;
+        Buttons buttons;
+        Icon icon;
+    };
+    std::vector<Question> questions;
+    std::deque<Answer> answers;
+
+    Answer ask(const std::string &text, Buttons buttons, Icon icon) override
+    {
+        questions.push_back({text, buttons, icon});
+        if (answers.empty())
+            return Answer::Ok;
+        const Answer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<std::string> chooseOpenPath(const std::string &) override { return std::nullopt; }
+    std::optional<std::string> chooseSavePath(const std::string &) override { return std::nullopt; }
+};
+
+std::string ReadBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> FolderEntries(const fs::path &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A fresh, empty folder per test, removed afterwards.
+class TempFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_folder = fs::temp_directory_path()
+            / (std::string("tarnwick-disasm-") + info->name() + "-" + std::to_string(::getpid()));
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+    fs::path m_folder;
+};
+
+// A workspace of program rows only, as verification would leave it.
+Workspace ProgramRows(const std::string &format, const std::vector<std::string> &records)
+{
+    Workspace ws = LoadedWorkspace(records);
+    ws.FileFormat = format;
+    ws.LastProgramRow = ws.RowCount();
+    return ws;
+}
+
+} // namespace
+
+TEST(GetOpcodeName, DecodesEveryRuleAndItsEdges)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        // The first-match table, row by row.
+        {"0000", "NOP"},
+        {"0008", "RETURN"},
+        {"0009", "RETFIE"},
+        {"0001", "None"},
+        {"000F", "None"},
+        {"0062", "OPTION"},
+        {"0065", "TRIS\t0x05"},
+        {"0066", "TRIS\t0x06"},
+        {"0067", "TRIS\t0x07"},
+        {"0063", "SLEEP"},
+        {"0064", "CLRWDT"},
+        {"0061", "None"},
+        {"0068", "None"},
+        {"0080", "MOVWF\t0x00"},
+        {"0085", "MOVWF\t0x05"},
+        {"00FF", "MOVWF\t0x7F"},
+        {"0010", ""},
+        {"0185", "CLRF\t0x05"},
+        {"01A5", "CLRF\t0x25"},
+        {"0180", "CLRF\t0x00"},
+        {"01FF", "CLRF\t0x7F"},
+        {"0100", "CLRW"},
+        {"017F", "CLRW"},
+        {"0203", "SUBWF\t0x03,0"},
+        {"0283", "SUBWF\t0x03,1"},
+        {"0300", "DECF\t0x00,0"},
+        {"0491", "IORWF\t0x11,1"},
+        {"0525", "ANDWF\t0x25,0"},
+        {"06FF", "XORWF\t0x7F,1"},
+        {"0786", "ADDWF\t0x06,1"},
+        {"0803", "MOVF\t0x03,0"},
+        {"0900", "COMF\t0x00,0"},
+        {"0A8C", "INCF\t0x0C,1"},
+        {"0B8C", "DECFSZ\t0x0C,1"},
+        {"0C20", "RRF\t0x20,0"},
+        {"0D7F", "RLF\t0x7F,0"},
+        {"0E83", "SWAPF\t0x03,1"},
+        {"0FFF", "INCFSZ\t0x7F,1"},
+        {"0a85", ""},
+        {"1000", "BCF\t0x00,0"},
+        {"1003", "BCF\t0x03,0"},
+        {"1283", "BCF\t0x03,5"},
+        {"1380", "BCF\t0x00,7"},
+        {"1683", "BSF\t0x03,5"},
+        {"1786", "BSF\t0x06,7"},
+        {"1885", "BTFSC\t0x05,1"},
+        {"1B06", "BTFSC\t0x06,6"},
+        {"1C00", "BTFSS\t0x00,0"},
+        {"1FFF", "BTFSS\t0x7F,7"},
+        {"1G00", ""},
+        {"2000", "CALL\tL0000"},
+        {"2034", "CALL\tL0034"},
+        {"27FF", "CALL\tL07FF"},
+        {"2800", "GOTO\tL0000"},
+        {"2834", "GOTO\tL0034"},
+        {"2FFF", "GOTO\tL07FF"},
+        {"2a00", ""},
+        {"3045", "MOVLW\t0x45"},
+        {"3400", "RETLW\t0x00"},
+        {"38F0", "IORLW\t0xF0"},
+        {"390F", "ANDLW\t0x0F"},
+        {"3A55", "XORLW\t0x55"},
+        {"3B01", "SUBLW\t0x01"},
+        {"3B7F", "SUBLW\t0x7F"},
+        {"3C01", "SUBLW\t0x01"},
+        {"3DFF", "SUBLW\t0xFF"},
+        {"3FFF", "ADDLW\t0xFF"},
+        {"3x00", ""},
+        {"4000", "None"},
+        {"FFFF", "None"},
+        {"", "None"},
+        // Words the published set reads as NOP.
+        {"0020", ""},
+        {"0040", ""},
+        {"0060", "None"},
+        // Lower case never matches a test, but a bit instruction reads its d3 in any case.
+        {"01a5", "CLRW"},
+        {"10a3", "BCF\t0x23,1"},
+        {"a000", "None"},
+        // A register field that is no upper-case digit.
+        {"02G3", "SUBWF\tNone"},
+        // Shorter words are decoded on the characters they have.
+        {"30", "MOVLW\t0x30"},
+        {"3", ""},
+        {"0", ""},
+        {"00", ""},
+        {"000", "None"},
+        {"006", "None"},
+        {"008", "MOVWF\t0x0"},
+        {"018", "CLRF\t0x08"},
+        {"02", "SUBWF\t0x02,0"},
+        {"16", "BSF\t0x06,4"},
+        {"203", "CALL\tL0203"},
+        {"28", "GOTO\tL0028"},
+    };
+    for (const auto &[word, expected] : cases) {
+        SCOPED_TRACE("word \"" + word + "\"");
+        EXPECT_EQ(GetOpcodeName(word), expected);
+    }
+}
+
+TEST(GetDF, FormatsRegisterAndDestination)
+{
+    const std::pair<std::string, std::string> cases[] = {{"25", "0x25,0"}, {"7F", "0x7F,0"},
+        {"A5", "0x25,1"}, {"80", "0x00,1"}, {"FF", "0x7F,1"}, {"a5", "None"}, {"G5", "None"},
+        {"", "None"}, {"7", "0x7,0"}, {"9", "0x19,1"}};
+    for (const auto &[operand, expected] : cases) {
+        SCOPED_TRACE("operand \"" + operand + "\"");
+        EXPECT_EQ(GetDF(operand), expected);
+    }
+}
+
+TEST(BuildDisassembly, SwapsInhx8mWordsAndReadsInhx16AsItStands)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"INHX8M", ":02000000852851"}, {"INHX16", ":01000000288550"}};
+    for (const auto &[format, record] : cases) {
+        SCOPED_TRACE(format);
+        const Workspace ws = ProgramRows(format, {record});
+        EXPECT_EQ(ws.Rows[0], "0001  " + record);
+        const std::vector<std::string> expected = {
+            "Address\tOpCode\tValue", "", "L0000\tGOTO\tL0085"};
+        EXPECT_EQ(BuildDisassembly(ws), expected);
+    }
+}
+
+TEST(BuildDisassembly, CountsWordsAcrossRowsWhateverTheirAddresses)
+{
+    const Workspace ws = ProgramRows("INHX16",
+        {":0800000030000086168300661283280800003FFF00",
+            ":080300000185018630FF00FF00FF00FF00FF00FF00"});
+    const std::vector<std::string> expected = {"Address\tOpCode\tValue", "", "L0000\tMOVLW\t0x00",
+        "L0001\tMOVWF\t0x06", "L0002\tBSF\t0x03,5", "L0003\tTRIS\t0x06", "L0004\tBCF\t0x03,5",
+        "L0005\tGOTO\tL0008", "L0006\tNOP", "L0007\tADDLW\t0xFF", "L0008\tCLRF\t0x05",
+        "L0009\tCLRF\t0x06", "L000A\tMOVLW\t0xFF", "L000B\tMOVWF\t0x7F", "L000C\tMOVWF\t0x7F",
+        "L000D\tMOVWF\t0x7F", "L000E\tMOVWF\t0x7F", "L000F\tMOVWF\t0x7F"};
+    EXPECT_EQ(BuildDisassembly(ws), expected);
+}
+
+TEST(BuildDisassembly, ShortAndTruncatedDataFields)
+{
+    // 18 data characters: four words and a fifth of two.
+    const Workspace eighteen = ProgramRows("INHX16", {":05000000000000080064006330XX"});
+    const std::vector<std::string> expected = {"Address\tOpCode\tValue", "", "L0000\tNOP",
+        "L0001\tRETURN", "L0002\tCLRWDT", "L0003\tSLEEP", "L0004\tMOVLW\t0x30"};
+    EXPECT_EQ(BuildDisassembly(eighteen), expected);
+
+    // Rows too short to hold a data field give no words, and counting goes on after them.
+    const Workspace tooShort =
+        ProgramRows("INHX8M", {":", ":0100000", ":01000000", ":020000000800F6"});
+    const std::vector<std::string> afterShortRows = {"Address\tOpCode\tValue", "", "L0000\tRETURN"};
+    EXPECT_EQ(BuildDisassembly(tooShort), afterShortRows);
+}
+
+TEST(BuildDisassembly, ListsOnlyNotesWithoutProgramRows)
+{
+    Workspace ws = ProgramRows("INHX8M", {":084000000100020003000400AE"});
+    ws.LastProgramRow = 0;
+    ws.ConfigRow = 0;
+    ws.View.IDWords = "0001 0002 0003 0004 ";
+    ws.View.LastDataLoc = "No data words";
+    const std::vector<std::string> expected = {
+        "Address\tOpCode\tValue", "", "     \tID WORDS ROW", "     \tDATA ROW(S)"};
+    EXPECT_EQ(BuildDisassembly(ws), expected);
+
+    ws.View.IDWords.clear();
+    ws.View.LastDataLoc.clear();
+    ws.ConfigRow = 1;
+    EXPECT_EQ(BuildDisassembly(ws),
+        (std::vector<std::string>{"Address\tOpCode\tValue", "", "     \tCONFIG ROW"}));
+}
+
+TEST(BuildDisassembly, WordCounterGrowsPastFourDigits)
+{
+    // 65537 words in 16-word rows, so the last labels need a fifth digit.
+    std::vector<std::string> records;
+    const std::string sixteenNops = ":20000000" + std::string(64, '0') + "E0";
+    records.assign(4097, sixteenNops);
+    Workspace ws = ProgramRows("INHX16", records);
+    const std::vector<std::string> lines = BuildDisassembly(ws);
+    ASSERT_EQ(lines.size(), 2u + 4097u * 16u);
+    EXPECT_EQ(lines[2 + 0x7FFF], "L7FFF\tNOP");
+    EXPECT_EQ(lines[2 + 0x8000], "L8000\tNOP");
+    EXPECT_EQ(lines[2 + 0xFFFF], "LFFFF\tNOP");
+    EXPECT_EQ(lines[2 + 0x10000], "L10000\tNOP");
+}
+
+TEST(BuildDisassembly, ListsTheSampleImageInBothLayouts)
+{
+    const std::vector<std::string> expected = {"Address\tOpCode\tValue", "", "L0000\tGOTO\tL0005",
+        "L0001\tNOP", "L0002\tNOP", "L0003\tNOP", "L0004\tRETFIE", "L0005\tBSF\t0x03,5",
+        "L0006\tMOVLW\t0xF7", "L0007\tTRIS\t0x06", "L0008\tBCF\t0x03,5", "L0009\tBSF\t0x06,3",
+        "L000A\tCALL\tL0010", "L000B\tBCF\t0x06,3", "L000C\tCALL\tL0010", "L000D\tGOTO\tL0009",
+        "L000E\tNOP", "L000F\tNOP", "L0010\tMOVLW\t0xFF", "L0011\tMOVWF\t0x0C",
+        "L0012\tDECFSZ\t0x0C,1", "L0013\tGOTO\tL0012", "L0014\tRETURN", "     \tCONFIG ROW",
+        "     \tID WORDS ROW", "     \tDATA ROW(S)"};
+    for (const char *name : {"blink-inhx8m.hex", "blink-inhx16.hex"}) {
+        SCOPED_TRACE(name);
+        Workspace ws;
+        ScriptedPrompter prompter;
+        ASSERT_TRUE(tarnwick::workspace::OpenPath(
+            ws, prompter, std::string(TARNWICK_EXAMPLES_DIR) + "/" + name));
+        EXPECT_EQ(ws.LastProgramRow, 3);
+        EXPECT_EQ(BuildDisassembly(ws), expected);
+    }
+}
+
+TEST(Disassembler_Click, AsksBeforeOpening)
+{
+    struct Case
+    {
+        const char *name;
+        std::string path, errorLog;
+        std::optional<Answer> answer;
+        bool opens;
+        std::vector<std::string> asked;
+    };
+    const std::string question =
+        "Error in file : disassembled code should be incorrect . Disassemble aniway ?";
+    const Case cases[] = {
+        {"no image", "", "", std::nullopt, false, {"Nothing to disassemble"}},
+        {"no image, faulty log", "", "Row 0001  x\r\n", std::nullopt, false,
+            {"Nothing to disassemble"}},
+        {"clean image", "/tmp/a.hex", "", std::nullopt, true, {}},
+        {"faulty image, Yes", "/tmp/a.hex", "Row 0001  x\r\n", Answer::Yes, true, {question}},
+        {"faulty image, No", "/tmp/a.hex", "Row 0001  x\r\n", Answer::No, false, {question}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace ws;
+        ws.CurrentPath = c.path;
+        ws.ErrorLog = c.errorLog;
+        ScriptedPrompter prompter;
+        if (c.answer)
+            prompter.answers.push_back(*c.answer);
+        EXPECT_EQ(Disassembler_Click(ws, prompter), c.opens);
+        ASSERT_EQ(prompter.questions.size(), c.asked.size());
+        for (std::size_t i = 0; i < c.asked.size(); ++i)
+            EXPECT_EQ(prompter.questions[i].text, c.asked[i]);
+        if (c.path.empty()) {
+            EXPECT_EQ(prompter.questions[0].buttons, Buttons::Ok);
+            EXPECT_EQ(prompter.questions[0].icon, Icon::Exclamation);
+        } else if (!c.asked.empty()) {
+            EXPECT_EQ(prompter.questions[0].buttons, Buttons::YesNo);
+            EXPECT_EQ(prompter.questions[0].icon, Icon::None);
+        }
+    }
+}
+
+TEST(AsmFilePath, ReplacesTheLastExtensionOfTheFileName)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"/work/HEX/prog.hex", "/work/HEX/prog.Asm"},
+        {"/work/HEX/prog", "/work/HEX/prog.Asm"},
+        {"/work/HEX/prog.h", "/work/HEX/prog.Asm"},
+        {"/data/rev.2/prog.hex", "/data/rev.2/prog.Asm"},
+        {"/data/rev.2/prog", "/data/rev.2/prog.Asm"},
+        {"/work/prog.v1.hex", "/work/prog.v1.Asm"},
+        {"/work/prog.", "/work/prog.Asm"},
+        {"/work/.hex", "/work/.hex.Asm"},
+        {"prog.HEX", "prog.Asm"},
+        {"prog.Asm", "prog.Asm"},
+    };
+    for (const auto &[image, expected] : cases) {
+        SCOPED_TRACE(image);
+        EXPECT_EQ(AsmFilePath(image), expected);
+    }
+}
+
+using AsmFile = TempFolder;
+
+TEST_F(AsmFile, WritesEveryLineAfterTheHeaderWithCrLf)
+{
+    const std::vector<std::string> lines = {
+        "Address\tOpCode\tValue", "", "L0000\tGOTO\tL0085", "L0001\tNOP", "     \tCONFIG ROW"};
+    const fs::path path = m_folder / "prog.Asm";
+    ASSERT_FALSE(SaveAsmFile(lines, path.string()));
+    const std::string expected = "L0000\tGOTO\tL0085\r\nL0001\tNOP\r\n     \tCONFIG ROW\r\n";
+    EXPECT_EQ(ReadBytes(path), expected);
+
+    // A second save replaces the file with the same bytes; a bare header gives an empty file.
+    ASSERT_FALSE(SaveAsmFile(lines, path.string()));
+    EXPECT_EQ(ReadBytes(path), expected);
+    ASSERT_FALSE(SaveAsmFile({"Address\tOpCode\tValue", ""}, path.string()));
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(ReadBytes(path), "");
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"prog.Asm"});
+}
+
+TEST_F(AsmFile, ExportWritesBesideTheImage)
+{
+    const fs::path image = m_folder / "rev.2" / "prog.hex";
+    fs::create_directories(image.parent_path());
+    std::ofstream(image, std::ios::binary) << ":00000001FF\r\n";
+    const std::vector<std::string> lines = {"Address\tOpCode\tValue", "", "L0000\tNOP"};
+    EXPECT_EQ(ExportAsmFile(lines, image.string()), std::nullopt);
+    EXPECT_EQ(ReadBytes(m_folder / "rev.2" / "prog.Asm"), "L0000\tNOP\r\n");
+    EXPECT_EQ(ReadBytes(image), ":00000001FF\r\n");
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"rev.2"});
+}
+
+TEST_F(AsmFile, FailureReportsTheFileAndLeavesNothing)
+{
+    // Running as root ignores folder permissions, so the folder is missing or a folder is in
+    // the way of the file.
+    const std::vector<std::string> lines = {"Address\tOpCode\tValue", "", "L0000\tNOP"};
+    const std::string missing = (m_folder / "missing" / "prog.Asm").string();
+    const auto noFolder = SaveAsmFile(lines, missing);
+    ASSERT_TRUE(noFolder);
+    EXPECT_EQ(noFolder->path, missing);
+    EXPECT_EQ(noFolder->reason, "No such file or directory");
+
+    fs::create_directory(m_folder / "prog.Asm");
+    const std::string image = (m_folder / "prog.hex").string();
+    const auto message = ExportAsmFile(lines, image);
+    ASSERT_TRUE(message);
+    EXPECT_EQ(*message,
+        "Cannot save " + (m_folder / "prog.Asm").string() + "\nit is a folder, not a file");
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"prog.Asm"});
+    EXPECT_TRUE(fs::is_empty(m_folder / "prog.Asm"));
+}
+
+TEST_F(AsmFile, RefusesToReplaceTheImageItself)
+{
+    const std::vector<std::string> lines = {"Address\tOpCode\tValue", "", "L0000\tNOP"};
+    const std::string image = ":00000001FF\r\n";
+    struct Case
+    {
+        const char *name;
+        fs::path imagePath;
+    };
+    // An image named like a listing, and a listing name that links to the image.
+    const fs::path asmNamed = m_folder / "prog.Asm";
+    std::ofstream(asmNamed, std::ios::binary) << image;
+    const fs::path linked = m_folder / "other.hex";
+    std::ofstream(linked, std::ios::binary) << image;
+    fs::create_symlink(linked, m_folder / "other.Asm");
+
+    for (const Case &c : {Case{"named like a listing", asmNamed}, Case{"linked", linked}}) {
+        SCOPED_TRACE(c.name);
+        const std::string asmPath = AsmFilePath(c.imagePath.string());
+        const std::string expected =
+            "Cannot save " + asmPath + "\nthe listing would replace the image file itself";
+        EXPECT_EQ(AsmExportRefusal(c.imagePath.string()), expected);
+        EXPECT_EQ(ExportAsmFile(lines, c.imagePath.string()), expected);
+        EXPECT_EQ(ReadBytes(c.imagePath), image);
+    }
+    EXPECT_EQ(AsmExportRefusal((m_folder / "new.hex").string()), std::nullopt);
+}
