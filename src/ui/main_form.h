@@ -48,6 +48,7 @@ public slots:
     void Exit_Click();
     void About_Click();
     void Viewerrors_Click();
+    void ListFile_DblClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
