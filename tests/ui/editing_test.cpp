@@ -136,7 +136,6 @@ void EditingTest::init()
 
 void EditingTest::cleanup()
 {
-    m_window->workspace().Modified = false; // leave without the save question
     m_window.reset();
 }
 
