@@ -75,9 +75,10 @@ void MainForm::buildWindow()
         box->setFrameShape(QFrame::Box);
         box->setFrameShadow(QFrame::Plain);
         PlaceTwips(box, left, top, width, height);
+        return box;
     };
     frame(120, 120, 6375, 2655);
-    frame(4080, 840, 2175, 1695);
+    frame(4080, 840, 2175, 1695)->setObjectName(QStringLiteral("ConfigFrame"));
 
     auto label = [client](const char *text, int left, int top, int width) {
         auto *caption = new QLabel(QString::fromLatin1(text), client);
@@ -155,6 +156,7 @@ void MainForm::buildWindow()
             if (current.isValid())
                 m_ws.SelectedRow = current.row();
         });
+    connect(m_listFile, &QAbstractItemView::doubleClicked, this, &MainForm::ListFile_DblClick);
 
     m_statusLine = new QLabel(client);
     m_statusLine->setObjectName(QStringLiteral("StatusLine"));

@@ -49,6 +49,7 @@ public slots:
     void Disassembler_Click();
     void About_Click();
     void Viewerrors_Click();
+    void ListFile_DblClick();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

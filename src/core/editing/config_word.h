@@ -1,0 +1,35 @@
+// The configuration word's four settings and the record rebuilt from them.
+#pragma once
+
+#include <string>
+
+#include "core/workspace/workspace.h"
+
+namespace tarnwick::editing {
+
+// The settings as the configuration controls hold them.
+struct ConfigSettings
+{
+    std::string CFG_OSC; // compared exactly: only "LP", "XT", "HS" and "RC" name a mode
+    bool CFG_CP = false;
+    bool CFG_PWRT = false;
+    bool CFG_WDT = false;
+};
+
+ConfigSettings ReadSettings(const workspace::MainView &view);
+void WriteSettings(const ConfigSettings &settings, workspace::MainView &view);
+
+// The word the settings spell, as four upper-case hex digits, high byte first. Bits 13-5 are 0.
+std::string ConfigWord(const ConfigSettings &settings);
+
+// A record text needs this many characters to hold a whole data word and its checksum.
+inline constexpr std::size_t kShortestConfigRecord = 15;
+
+// The row (label and record text) with the word at record positions 10-13 replaced by the
+// settings' word (low byte first in INHX8M) and a fresh checksum over positions 2 to n-2 written
+// over the last two characters. Every other character, further data words included, is kept. A
+// row whose record text is too short to hold a word is returned unchanged.
+std::string BuildConfigRow(
+    const std::string &row, const ConfigSettings &settings, const std::string &fileFormat);
+
+} // namespace tarnwick::editing

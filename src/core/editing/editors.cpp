@@ -1,0 +1,81 @@
+// The dispatch of a double click and the steps of both editors.
+#include "core/editing/editors.h"
+
+#include "core/records/hex_text.h"
+#include "core/workspace/verify.h"
+
+namespace tarnwick::editing {
+
+Editor ChooseEditor(const workspace::Workspace &ws, int rowIndex)
+{
+    if (!ws.HasRow(rowIndex))
+        return Editor::None;
+    const std::string &row = ws.Rows[static_cast<std::size_t>(rowIndex)];
+    // A configuration record too short for a word could not be rebuilt, so it is edited as text.
+    if (rowIndex + 1 == ws.ConfigRow && workspace::RecordText(row).size() >= kShortestConfigRecord)
+        return Editor::Config;
+    return Editor::Row;
+}
+
+std::string OpenRowEditor(workspace::Workspace &ws, int rowIndex)
+{
+    ws.EditRow = rowIndex;
+    if (!ws.HasRow(rowIndex))
+        return {};
+    return std::string(workspace::RecordText(ws.Rows[static_cast<std::size_t>(rowIndex)]));
+}
+
+void LoadRowEditor(workspace::Workspace &ws)
+{
+    workspace::SetStatus(ws, "Editing row", workspace::StatusColour::Black);
+}
+
+std::string RowEditorCaption(int editRow)
+{
+    return "Tarnwick - Editing row " + std::to_string(editRow + 1);
+}
+
+void SaveRowEdit(workspace::Workspace &ws, const std::string &text)
+{
+    if (ws.HasRow(ws.EditRow))
+        ws.Rows[static_cast<std::size_t>(ws.EditRow)] = records::RowLabel(ws.EditRow + 1) + text;
+    ws.Modified = true;
+    workspace::SetStatus(ws);
+}
+
+void CancelRowEdit(workspace::Workspace &ws)
+{
+    workspace::SetStatus(ws);
+}
+
+ConfigEdit LoadConfigEditor(workspace::Workspace &ws, int rowIndex)
+{
+    workspace::SetStatus(ws, "Editing config row", workspace::StatusColour::Black);
+    ConfigEdit edit;
+    edit.rowIndex = rowIndex;
+    if (ws.HasRow(rowIndex))
+        edit.keptRow = ws.Rows[static_cast<std::size_t>(rowIndex)];
+    edit.settings = ReadSettings(ws.View);
+    return edit;
+}
+
+void ConfirmConfigEdit(
+    workspace::Workspace &ws, const ConfigEdit &edit, const ConfigSettings &settings)
+{
+    WriteSettings(settings, ws.View);
+    if (ws.HasRow(edit.rowIndex))
+        ws.Rows[static_cast<std::size_t>(edit.rowIndex)] =
+            BuildConfigRow(edit.keptRow, settings, ws.FileFormat);
+    workspace::SetStatus(ws);
+}
+
+void AfterEditorClosed(workspace::Workspace &ws, Editor editor)
+{
+    if (editor == Editor::None)
+        return;
+    if (editor == Editor::Config)
+        ws.Modified = true;
+    workspace::Verify(ws);
+}
+
+} // namespace tarnwick::editing

@@ -1,0 +1,40 @@
+// Which editor a double click opens, and the steps of the row and configuration editors.
+#pragma once
+
+#include <string>
+
+#include "core/editing/config_word.h"
+#include "core/workspace/workspace.h"
+
+namespace tarnwick::editing {
+
+enum class Editor { None, Row, Config };
+
+// The editor for the selected row; rowIndex -1 (or any index off the list) means none selected.
+// The configuration row opens the configuration editor only when it holds a whole data word.
+Editor ChooseEditor(const workspace::Workspace &ws, int rowIndex);
+
+// Row editor. Opening hands it the row: EditRow is set first, since its Load reads it.
+std::string OpenRowEditor(workspace::Workspace &ws, int rowIndex); // returns the record text
+void LoadRowEditor(workspace::Workspace &ws);
+std::string RowEditorCaption(int editRow);
+// Stores the text exactly as typed behind the row's own label; nothing is checked here.
+void SaveRowEdit(workspace::Workspace &ws, const std::string &text);
+void CancelRowEdit(workspace::Workspace &ws);
+
+// Configuration editor: what it keeps from its opening until OK.
+struct ConfigEdit
+{
+    int rowIndex = 0;
+    std::string keptRow;     // the whole row as it stood at opening; OK rebuilds from it
+    ConfigSettings settings; // the main window's settings, copied in
+};
+ConfigEdit LoadConfigEditor(workspace::Workspace &ws, int rowIndex);
+// Copies the settings back to the main window and rebuilds the row from the kept copy.
+void ConfirmConfigEdit(
+    workspace::Workspace &ws, const ConfigEdit &edit, const ConfigSettings &settings);
+
+// Whatever editor closed, the image is verified again; the configuration editor always modifies.
+void AfterEditorClosed(workspace::Workspace &ws, Editor editor);
+
+} // namespace tarnwick::editing

@@ -1,0 +1,64 @@
+// The row editor window.
+#include "ui/correct_form.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <limits>
+
+#include "core/editing/editors.h"
+#include "ui/twips.h"
+
+namespace tarnwick::ui {
+
+CorrectForm::CorrectForm(workspace::Workspace &ws, const std::string &recordText, QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ws(ws)
+{
+    setObjectName(QStringLiteral("CorrectForm"));
+    setFixedSize(TwipsSize(5250, 1620));
+
+    m_correctRow = new QLineEdit(this);
+    m_correctRow->setObjectName(QStringLiteral("CorrectRow"));
+    // A record of any length may be typed; the line edit would otherwise cut it at 32767.
+    m_correctRow->setMaxLength(std::numeric_limits<int>::max());
+    m_correctRow->setText(
+        QString::fromLatin1(recordText.data(), static_cast<qsizetype>(recordText.size())));
+    PlaceTwips(m_correctRow, 360, 240, 4695, 375);
+
+    auto *save = new QPushButton(QStringLiteral("Save"), this);
+    save->setObjectName(QStringLiteral("SaveChange"));
+    save->setToolTip(QStringLiteral("Save corrections in file"));
+    save->setDefault(true);
+    PlaceTwips(save, 360, 960, 1695, 375);
+    connect(save, &QPushButton::clicked, this, &CorrectForm::SaveChange_Click);
+
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("CancelChange"));
+    cancel->setToolTip(QStringLiteral("Cancel corrections"));
+    PlaceTwips(cancel, 3360, 960, 1695, 375);
+    connect(cancel, &QPushButton::clicked, this, &CorrectForm::CancelChange_Click);
+
+    // Load
+    editing::LoadRowEditor(m_ws);
+    setWindowTitle(QString::fromStdString(editing::RowEditorCaption(m_ws.EditRow)));
+}
+
+void CorrectForm::showEvent(QShowEvent *event)
+{
+    CentreOver(this, parentWidget());
+    QDialog::showEvent(event);
+}
+
+void CorrectForm::SaveChange_Click()
+{
+    editing::SaveRowEdit(m_ws, m_correctRow->text().toLatin1().toStdString());
+    accept();
+}
+
+void CorrectForm::CancelChange_Click()
+{
+    editing::CancelRowEdit(m_ws);
+    done(QDialog::Rejected);
+}
+
+} // namespace tarnwick::ui
