@@ -48,6 +48,8 @@ public slots:
     void Exit_Click();
     void About_Click();
     void Viewerrors_Click();
+    void FormatChange_Click();
+    void IO_PIN_Click(int index);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
