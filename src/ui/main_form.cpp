@@ -116,6 +116,7 @@ void MainForm::buildWindow()
         QStringLiteral("03"), QStringLiteral("04"), QStringLiteral("05"), QStringLiteral("06"),
         QStringLiteral("07")});
     PlaceTwips(m_ioPin, 2040, 2160, 855, 345);
+    connect(m_ioPin, &QComboBox::activated, this, &MainForm::IO_PIN_Click);
 
     label("CP", 4200, 960, 900);
     label("PWRT", 4200, 1320, 900);
@@ -174,6 +175,7 @@ void MainForm::buildWindow()
     m_formatChange->setObjectName(QStringLiteral("FormatChange"));
     m_formatChange->setToolTip(QStringLiteral(" INHX8M <--> INHX16"));
     PlaceTwips(m_formatChange, 5040, 6360, 1455, 375);
+    connect(m_formatChange, &QPushButton::clicked, this, &MainForm::FormatChange_Click);
 }
 
 void MainForm::buildMenus()

@@ -50,6 +50,8 @@ public slots:
     void About_Click();
     void Viewerrors_Click();
     void ListFile_DblClick();
+    void FormatChange_Click();
+    void IO_PIN_Click(int index);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,11 +25,15 @@ public:
     std::deque<workspace::Answer> answers;                       // default: Ok / No
     std::deque<std::optional<std::string>> openPaths, savePaths; // default: cancelled
     int openDialogs = 0, saveDialogs = 0;
+    // Runs while the question is open, to look at the window behind it.
+    std::function<void(const Question &)> whileAsking;
 
     workspace::Answer ask(
         const std::string &text, workspace::Buttons buttons, workspace::Icon icon) override
     {
         questions.push_back({text, buttons, icon});
+        if (whileAsking)
+            whileAsking(questions.back());
         if (!answers.empty()) {
             const workspace::Answer answer = answers.front();
             answers.pop_front();

@@ -1,0 +1,29 @@
+// The "Change format" command: every record rewritten between the INHX8M and INHX16 layouts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/transform/window_steps.h"
+#include "core/workspace/prompter.h"
+#include "core/workspace/workspace.h"
+
+namespace tarnwick::transform {
+
+// The layout a conversion from fileFormat produces.
+std::string OtherLayout(const std::string &fileFormat);
+
+// One record text converted from fileFormat to the other layout. An end-of-file record (type
+// "01") comes back as it is; nullopt when the new count and address need more than six digits.
+std::optional<std::string> ConvertRecord(std::string_view record, const std::string &fileFormat);
+
+// List index of the first row the conversion cannot write, nullopt when every row can be.
+std::optional<int> FirstUnconvertibleRow(const workspace::Workspace &ws);
+
+// The whole command. When a row cannot be converted it says so and changes nothing (nullopt);
+// otherwise it returns the rows it rewrote.
+std::optional<RowRange> ConvertLayout(
+    workspace::Workspace &ws, workspace::Prompter &prompter, const WindowHooks &hooks = {});
+
+} // namespace tarnwick::transform

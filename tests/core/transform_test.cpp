@@ -1,0 +1,432 @@
+// Layout conversion and pin relocation: records, whole images, the refusal and the pin selector.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+#include "core/records/port_b.h"
+#include "core/transform/layout_conversion.h"
+#include "core/transform/pin_relocation.h"
+#include "workspace_fixture.h"
+
+using namespace tarnwick::workspace;
+using namespace tarnwick::transform;
+using tarnwick::records::RowLabel;
+using tarnwick::testing::LoadedWorkspace;
+using tarnwick::testing::VerifiedWorkspace;
+
+namespace {
+
+// examples/blink-inhx8m.hex and examples/blink-inhx16.hex: the same program in both layouts.
+const std::vector<std::string> kBlinkInhx8m = {":10000000052800000000000009008316F730660094",
+    ":100010008312861510208611102009280000000088", ":0A002000FF308C008C0B1228080042",
+    ":084000000100020003000400AE", ":02400E00F93F78", ":084200001200340056007800A2", ":00000001FF"};
+const std::vector<std::string> kBlinkInhx16 = {":0800000028050000000000000009168330F700669C",
+    ":080008001283158620101186201028090000000098", ":0500100030FF008C0B8C2812000857",
+    ":042000000001000200030004D2", ":012007003FF9A0", ":042100000012003400560078C7", ":00000001FF"};
+
+std::vector<std::string> Labelled(const std::vector<std::string> &records)
+{
+    std::vector<std::string> rows;
+    for (const std::string &record : records)
+        rows.push_back(RowLabel(static_cast<int>(rows.size()) + 1) + record);
+    return rows;
+}
+
+// Records every question and answers from a queue (Ok, or No, once the queue is empty).
+class FakePrompter : public Prompter
+{
+public:
+    struct Question
+    {
+        std::string text;
+        Buttons buttons;
+        Icon icon;
+    };
+
+    std::vector<Question> questions;
+    std::deque<Answer> answers;
+    std::function<void()> whileAsking;
+
+    Answer ask(const std::string &text, Buttons buttons, Icon icon) override
+    {
+        questions.push_back({text, buttons, icon});
+        if (whileAsking)
+            whileAsking();
+        if (answers.empty())
+            return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+        const Answer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::optional<std::string> chooseOpenPath(const std::string &) override { return {}; }
+    std::optional<std::string> chooseSavePath(const std::string &) override { return {}; }
+};
+
+// An INHX16 record of count words 0000 at address.
+std::string WideInhx16Record(int count, const std::string &address)
+{
+    std::string body = tarnwick::records::PadHex4(tarnwick::records::ToHex(count)).substr(2)
+        + address + "00" + std::string(static_cast<std::size_t>(count) * 4, '0');
+    return ":" + body + tarnwick::records::RecordChecksum(body);
+}
+
+} // namespace
+
+TEST(ConvertRecord, ScalesCountAndAddressAsOneNumber)
+{
+    struct Case
+    {
+        const char *format, *before, *after;
+    };
+    const Case cases[] = {
+        // 16 bytes at byte 0 become 8 words at word 0
+        {"INHX8M", ":10000000052800000000000009008316F730660094",
+            ":0800000028050000000000000009168330F700669C"},
+        // the configuration record
+        {"INHX8M", ":02400E00F13F80", ":012007003FF1A8"},
+        // EEPROM data at byte 4200 become words at 2100
+        {"INHX8M", ":104200001200340056007800120034005600780086",
+            ":0821000000120034005600780012003400560078AF"},
+        // an odd count moves its lowest bit into the top bit of the address; the lone byte stays
+        {"INHX8M", ":0F001000010002000300040005000600070008BD",
+            ":078008000001000200030004000500060007084D"},
+        // odd addresses: the half goes to the even neighbour, down and up
+        {"INHX8M", ":100001000A000B000C000D000E000F001000110083",
+            ":08000000000A000B000C000D000E000F001000118C"},
+        {"INHX8M", ":100003000A000B000C000D000E000F001000110081",
+            ":08000200000A000B000C000D000E000F001000118A"},
+        {"INHX16", ":0800000028050000000000000009168330F700669C",
+            ":10000000052800000000000009008316F730660094"},
+        {"INHX16", ":012007003FF1A8", ":02400E00F13F80"},
+        // an address of 8000 or more carries into the count
+        {"INHX16", ":088000000001000200030004000500060007000854",
+            ":1100000001000200030004000500060007000800CB"},
+        // a type other than 00 and 01 is written as 00
+        {"INHX8M", ":020000020000FC", ":010000000000FF"},
+        // the end-of-file record keeps its exact text
+        {"INHX8M", ":00000001ff", ":00000001ff"},
+        {"INHX16", ":00000001FF", ":00000001FF"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.before);
+        EXPECT_EQ(ConvertRecord(c.before, c.format), std::optional<std::string>(c.after));
+    }
+}
+
+TEST(ConvertRecord, Inhx16CountOf80WordsOrMoreCannotBeDoubled)
+{
+    // 7F words at FFFF doubles to FFFFFE, the largest value that still fits.
+    const auto widest = ConvertRecord(WideInhx16Record(0x7F, "FFFF"), "INHX16");
+    ASSERT_TRUE(widest.has_value());
+    EXPECT_EQ(widest->substr(0, 9), ":FFFFFE00");
+    EXPECT_FALSE(ConvertRecord(WideInhx16Record(0x80, "0000"), "INHX16"));
+    EXPECT_FALSE(ConvertRecord(WideInhx16Record(0xFF, "0000"), "INHX16"));
+    // Halving never overflows.
+    EXPECT_TRUE(ConvertRecord(":FF000000" + std::string(510, '0') + "01", "INHX8M"));
+}
+
+TEST(ConvertLayout, RewritesTheWholeImageIntoTheOtherLayout)
+{
+    Workspace ws = VerifiedWorkspace(kBlinkInhx8m);
+    ASSERT_EQ(ws.ErrorLog, "");
+    ws.SelectedRow = 3;
+    FakePrompter prompter;
+    std::string statusWhileClearing;
+    StatusColour colourWhileClearing = StatusColour::Black;
+    std::vector<std::string> rowsWhileClearing;
+    WindowHooks hooks;
+    hooks.clearHighlight = [&] {
+        statusWhileClearing = ws.View.StatusText;
+        colourWhileClearing = ws.View.StatusTextColour;
+        rowsWhileClearing = ws.Rows;
+    };
+
+    const auto rewritten = ConvertLayout(ws, prompter, hooks);
+
+    ASSERT_TRUE(rewritten.has_value());
+    EXPECT_EQ(rewritten->first, 0);
+    EXPECT_EQ(rewritten->last, 5); // the end-of-file record is left as it is
+    EXPECT_EQ(ws.Rows, Labelled(kBlinkInhx16));
+    EXPECT_EQ(ws.FileFormat, "INHX16");
+    EXPECT_EQ(ws.View.Format, "INHX16");
+    EXPECT_EQ(ws.SelectedRow, 0);
+    EXPECT_TRUE(ws.Modified);
+    EXPECT_EQ(ws.View.StatusText, " Status : Idle");
+    EXPECT_EQ(ws.View.StatusTextColour, StatusColour::Black);
+    EXPECT_EQ(statusWhileClearing, " Status : Changing file format");
+    EXPECT_EQ(colourWhileClearing, StatusColour::Blue);
+    EXPECT_EQ(rowsWhileClearing, Labelled(kBlinkInhx8m));
+    EXPECT_TRUE(prompter.questions.empty());
+    // Nothing the conversion does not own is touched.
+    EXPECT_EQ(ws.ConfigRow, 5);
+    EXPECT_EQ(ws.LastProgramRow, 3);
+    EXPECT_EQ(ws.IoPin, 3);
+}
+
+TEST(ConvertLayout, ConvertingTwiceGivesBackTheRowsApartFromDigitCase)
+{
+    const std::vector<std::string> before = {":10000000052800000000000009008316f730660094",
+        ":0a002000ff308c008c0b1228080042", ":02400e00f93f78", ":084000000100020003000400ae",
+        ":0F001000010002000300040005000600070008BD", ":00000001ff"};
+    const std::vector<std::string> after = {":10000000052800000000000009008316f730660094",
+        ":0A002000ff308c008c0b1228080042", ":02400E00f93f78", ":084000000100020003000400AE",
+        ":0F001000010002000300040005000600070008BD", ":00000001ff"};
+    Workspace ws = VerifiedWorkspace(before);
+    ASSERT_EQ(ws.ErrorLog, "");
+    FakePrompter prompter;
+    ASSERT_TRUE(ConvertLayout(ws, prompter));
+    EXPECT_EQ(ws.FileFormat, "INHX16");
+    EXPECT_EQ(ws.Rows[4], RowLabel(5) + ":078008000001000200030004000500060007084D");
+    ASSERT_TRUE(ConvertLayout(ws, prompter));
+    EXPECT_EQ(ws.FileFormat, "INHX8M");
+    EXPECT_EQ(ws.Rows, Labelled(after));
+
+    // The example images are each other's conversion, both ways.
+    Workspace wide = VerifiedWorkspace(kBlinkInhx16);
+    ASSERT_TRUE(ConvertLayout(wide, prompter));
+    EXPECT_EQ(wide.Rows, Labelled(kBlinkInhx8m));
+    EXPECT_EQ(wide.FileFormat, "INHX8M");
+}
+
+TEST(ConvertLayout, RefusesAnImageWithAWideInhx16RecordAndChangesNothing)
+{
+    const std::vector<std::string> records = {":02000000168313034F", WideInhx16Record(0x7F, "0100"),
+        WideInhx16Record(0x80, "0200"), WideInhx16Record(0xFF, "0300"), ":00000001FF"};
+    Workspace ws = VerifiedWorkspace(records);
+    ASSERT_EQ(ws.ErrorLog, "");
+    ASSERT_EQ(ws.FileFormat, "INHX16");
+    ws.SelectedRow = 1;
+    const Workspace untouched = ws;
+    EXPECT_EQ(FirstUnconvertibleRow(ws), std::optional<int>(2));
+
+    FakePrompter prompter;
+    bool highlightCleared = false;
+    WindowHooks hooks;
+    hooks.clearHighlight = [&] { highlightCleared = true; };
+    EXPECT_FALSE(ConvertLayout(ws, prompter, hooks));
+
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    EXPECT_EQ(prompter.questions[0].text,
+        "Row 0003: a count of 80 hex words or more cannot be converted to INHX8M");
+    EXPECT_EQ(prompter.questions[0].buttons, Buttons::Ok);
+    EXPECT_EQ(prompter.questions[0].icon, Icon::Critical);
+    EXPECT_FALSE(highlightCleared);
+    EXPECT_EQ(ws.Rows, untouched.Rows);
+    EXPECT_EQ(ws.FileFormat, "INHX16");
+    EXPECT_EQ(ws.View.Format, "INHX16");
+    EXPECT_FALSE(ws.Modified);
+    EXPECT_EQ(ws.SelectedRow, 1);
+    EXPECT_EQ(ws.View.StatusText, untouched.View.StatusText);
+}
+
+TEST(ConvertLayout, EndOfFileRecordsAreNeverRefused)
+{
+    // A type 01 record is never converted, so its count does not matter.
+    Workspace ws =
+        LoadedWorkspace({":02000000168313034F", ":80000001" + std::string(512, '0') + "7F"});
+    ws.FileFormat = "INHX16";
+    EXPECT_EQ(FirstUnconvertibleRow(ws), std::nullopt);
+}
+
+TEST(ConvertLayout, SelectedRowLeftFromALongerFileDoesNotStopIt)
+{
+    Workspace ws = VerifiedWorkspace(kBlinkInhx8m);
+    ws.SelectedRow = 99;
+    FakePrompter prompter;
+    ASSERT_TRUE(ConvertLayout(ws, prompter));
+    EXPECT_EQ(ws.Rows, Labelled(kBlinkInhx16));
+    EXPECT_EQ(ws.SelectedRow, 0);
+}
+
+namespace {
+
+// A workspace whose program part is its first programRows rows, with the firmware on pin.
+Workspace ProgramOnPin(
+    const std::string &format, const std::vector<std::string> &records, int programRows, int pin)
+{
+    Workspace ws = LoadedWorkspace(records);
+    ws.FileFormat = format;
+    ws.LastProgramRow = programRows;
+    ws.IoPin = pin;
+    return ws;
+}
+
+} // namespace
+
+TEST(RemapIoPin, MovesTheWorkedRecordsInBothLayouts)
+{
+    struct Case
+    {
+        std::vector<std::string> before, after;
+    };
+    const Case cases[] = {
+        // MOVLW F7, TRIS 6, BSF 6,3, BCF 6,3 at word 0010, and a lone mask pair
+        {{":0400100030F70066158611862D", ":0200080030F7006669", ":00000001FF"},
+            {":0400100030DF00661686128643", ":0200080030DF006681", ":00000001FF"}},
+        {{":08002000F73066008615861119", ":04001000F73066005F", ":00000001FF"},
+            {":08002000DF306600861686122F", ":04001000DF30660077", ":00000001FF"}},
+    };
+    for (const auto &c : cases) {
+        Workspace ws = VerifiedWorkspace(c.before);
+        SCOPED_TRACE(ws.FileFormat);
+        ASSERT_EQ(ws.ErrorLog, "");
+        ASSERT_EQ(ws.IoPin, 3);
+        ASSERT_EQ(ws.LastProgramRow, 2);
+        ws.IoPin = 5;
+        const RowRange changed = RemapIoPin(ws);
+        EXPECT_EQ(ws.Rows, Labelled(c.after));
+        EXPECT_EQ(changed.first, 0);
+        EXPECT_EQ(changed.last, 1);
+    }
+}
+
+TEST(RemapIoPin, MovesEveryPinInstructionAndEverySingleOutputMask)
+{
+    struct Case
+    {
+        const char *format, *before, *after;
+    };
+    const Case cases[] = {
+        // BSF 6,1 and BCF 6,4: both end on the new pin, each keeping its instruction
+        {"INHX16", ":02000000148612064C", ":0200000016861286CA"},
+        {"INHX8M", ":04000000861406124A", ":0400000086168612C8"},
+        // every one of the eight masks before TRIS 6
+        {"INHX16", ":0200000030FE00666A", ":0200000030DF006689"},
+        {"INHX16", ":0200000030FD00666B", ":0200000030DF006689"},
+        {"INHX16", ":0200000030FB00666D", ":0200000030DF006689"},
+        {"INHX16", ":0200000030F7006671", ":0200000030DF006689"},
+        {"INHX16", ":0200000030EF006679", ":0200000030DF006689"},
+        {"INHX16", ":0200000030DF006689", ":0200000030DF006689"},
+        {"INHX16", ":0200000030BF0066A9", ":0200000030DF006689"},
+        {"INHX16", ":02000000307F0066E9", ":0200000030DF006689"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.before);
+        Workspace ws = ProgramOnPin(c.format, {c.before, ":00000001FF"}, 1, 5);
+        EXPECT_EQ(RemapIoPin(ws).last, 0);
+        EXPECT_EQ(ws.Rows[0], RowLabel(1) + c.after);
+    }
+}
+
+TEST(RemapIoPin, RecordsWithNothingToMoveKeepTheirExactText)
+{
+    const char *const records[] = {
+        ":0200000000860186f1", // MOVWF 6, CLRF 6; a lower-case checksum survives too
+        ":0200000030F0006678", // MOVLW F0 clears four bits: no mask
+        ":0200000030f7006671", // a mask in lower-case digits is not recognised
+        ":03000000000030F7D6", // the TRIS 6 for this mask would be in the next record
+        ":0200000030F7006770", // a mask followed by something else
+        ":0400000001",         // too short to hold data
+        ":00000001FF",
+    };
+    for (const char *record : records) {
+        SCOPED_TRACE(record);
+        Workspace ws = ProgramOnPin("INHX16", {record}, 1, 5);
+        EXPECT_TRUE(RemapIoPin(ws).empty());
+        EXPECT_EQ(ws.Rows[0], RowLabel(1) + record);
+    }
+}
+
+TEST(RemapIoPin, TouchesOnlyTheProgramRowsAndReportsTheChangedRange)
+{
+    const std::vector<std::string> before = {":020000000000FE", ":0400100030F70066158611862D",
+        ":020000000000FE", ":02000000148612064C", ":0221000015861186AB", ":00000001FF"};
+    Workspace ws = ProgramOnPin("INHX16", before, 4, 5);
+    ws.SelectedRow = 99;
+    std::string statusWhileClearing;
+    WindowHooks hooks;
+    hooks.clearHighlight = [&] { statusWhileClearing = ws.View.StatusText; };
+
+    const RowRange changed = RemapIoPin(ws, hooks);
+
+    EXPECT_EQ(changed.first, 1);
+    EXPECT_EQ(changed.last, 3);
+    EXPECT_EQ(ws.Rows,
+        Labelled({":020000000000FE", ":0400100030DF00661686128643", ":020000000000FE",
+            ":0200000016861286CA", ":0221000015861186AB", ":00000001FF"}));
+    EXPECT_EQ(statusWhileClearing, " Status : Changing I/O pin");
+    EXPECT_EQ(ws.View.StatusText, " Status : Idle");
+    EXPECT_EQ(ws.SelectedRow, 0);
+    EXPECT_TRUE(ws.Modified);
+}
+
+TEST(RemapIoPin, SetsModifiedEvenWhenNoRowChanges)
+{
+    Workspace ws = ProgramOnPin("INHX16", {":020000000000FE", ":00000001FF"}, 0, 5);
+    EXPECT_TRUE(RemapIoPin(ws).empty());
+    EXPECT_TRUE(ws.Modified);
+    EXPECT_EQ(ws.Rows, Labelled({":020000000000FE", ":00000001FF"}));
+}
+
+namespace {
+
+struct IoPinSelector : ::testing::Test
+{
+    void SetUp() override
+    {
+        ws = VerifiedWorkspace({":0400100030F70066158611862D", ":00000001FF"});
+        ASSERT_EQ(ws.IoPin, 3);
+        ASSERT_TRUE(ws.View.IO_PINEnabled);
+        ASSERT_EQ(ws.View.IO_PIN, 3);
+        hooks.showSelectorState = [this] { shownEnabled.push_back(ws.View.IO_PINEnabled); };
+        prompter.whileAsking = [this] { enabledWhileAsking.push_back(ws.View.IO_PINEnabled); };
+    }
+
+    Workspace ws;
+    FakePrompter prompter;
+    WindowHooks hooks;
+    std::vector<bool> shownEnabled, enabledWhileAsking;
+};
+
+} // namespace
+
+TEST_F(IoPinSelector, YesMovesThePin)
+{
+    prompter.answers = {Answer::Yes};
+    const RowRange changed = IO_PIN_Click(ws, prompter, 5, true, hooks);
+
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    EXPECT_EQ(prompter.questions[0].text, "Change I/O pin from RB3 to RB5");
+    EXPECT_EQ(prompter.questions[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(prompter.questions[0].icon, Icon::None);
+    EXPECT_EQ(enabledWhileAsking, std::vector<bool>{false});
+    EXPECT_EQ(shownEnabled, std::vector<bool>{false});
+    EXPECT_EQ(ws.IoPin, 5);
+    EXPECT_EQ(ws.View.IO_PIN, 5);
+    EXPECT_TRUE(ws.View.IO_PINEnabled);
+    EXPECT_EQ(ws.Rows, Labelled({":0400100030DF00661686128643", ":00000001FF"}));
+    EXPECT_EQ(changed.first, 0);
+    EXPECT_EQ(changed.last, 0);
+    EXPECT_TRUE(ws.Modified);
+}
+
+TEST_F(IoPinSelector, NoShowsThePinInForceAgain)
+{
+    const std::vector<std::string> rows = ws.Rows;
+    prompter.answers = {Answer::No};
+    const RowRange changed = IO_PIN_Click(ws, prompter, 0, true, hooks);
+
+    ASSERT_EQ(prompter.questions.size(), 1u);
+    EXPECT_EQ(prompter.questions[0].text, "Change I/O pin from RB3 to RB0");
+    EXPECT_EQ(enabledWhileAsking, std::vector<bool>{false});
+    EXPECT_TRUE(changed.empty());
+    EXPECT_EQ(ws.IoPin, 3);
+    EXPECT_EQ(ws.View.IO_PIN, 3);
+    EXPECT_TRUE(ws.View.IO_PINEnabled);
+    EXPECT_EQ(ws.Rows, rows);
+    EXPECT_FALSE(ws.Modified);
+    EXPECT_EQ(ws.View.StatusText, " Status : Idle");
+}
+
+TEST_F(IoPinSelector, ThePinInForceOrADisabledSelectorAsksNothing)
+{
+    const std::vector<std::string> rows = ws.Rows;
+    EXPECT_TRUE(IO_PIN_Click(ws, prompter, 3, true, hooks).empty());
+    EXPECT_TRUE(IO_PIN_Click(ws, prompter, 6, false, hooks).empty());
+    EXPECT_TRUE(prompter.questions.empty());
+    EXPECT_TRUE(shownEnabled.empty());
+    EXPECT_EQ(ws.IoPin, 3);
+    EXPECT_EQ(ws.Rows, rows);
+    EXPECT_FALSE(ws.Modified);
+}
