@@ -7,6 +7,12 @@
 #include <optional>
 #include <ostream>
 
+#include "core/disasm/asm_file.h"
+#include "core/disasm/listing.h"
+#include "core/editing/config_word.h"
+#include "core/editing/editors.h"
+#include "core/transform/layout_conversion.h"
+#include "core/transform/pin_relocation.h"
 #include "core/workspace/image_file.h"
 #include "core/workspace/open_save.h"
 #include "core/workspace/prompter.h"
@@ -25,7 +31,13 @@ constexpr const char *kUsage = R"(Usage: tarnwick-cli COMMAND ...
 
   verify IMAGE                 print the error report; exit 1 when the image has faults
   info IMAGE                   print the layout, locations, settings and pin
+  convert IMAGE [-o OUT]       convert a clean image between INHX8M and INHX16
+  pin IMAGE --to N [-o OUT]    move the firmware of a clean image to port B pin RB N (0-7)
+  config IMAGE [--osc LP|XT|HS|RC] [--wdt on|off] [--pwrt on|off] [--cp on|off] [-o OUT]
+                               rebuild the configuration word from its settings
+  disasm IMAGE [-o OUT]        write the disassembly listing (.Asm lines)
   --help                       this text
+  Without -o, or with -o -, the result goes to standard output.
   --version                    the program's version
 
 Exit status: 0 success and a clean image; 1 the image has faults or the command was
@@ -58,11 +70,18 @@ private:
 
 struct Context
 {
-    std::vector<std::string> args; // after the command name
+    std::vector<std::string> args;              // positional arguments after the command name
+    std::map<std::string, std::string> options; // "--to" -> "5"
     std::ostream &out;
     std::ostream &err;
     StderrPrompter prompter;
     Workspace ws;
+
+    std::string option(const std::string &name) const
+    {
+        const auto found = options.find(name);
+        return found == options.end() ? std::string() : found->second;
+    }
 };
 
 int UsageError(std::ostream &err, const std::string &message)
@@ -98,11 +117,129 @@ bool LoadImage(Context &context, const std::string &path)
 
 std::optional<int> LoadSingleImage(Context &context)
 {
+    context.ws.StatusChanged = nullptr;
     if (context.args.size() != 1)
         return UsageError(context.err, "expected exactly one IMAGE");
     if (!LoadImage(context, context.args[0]))
         return kExitUsage;
     return std::nullopt;
+}
+
+// Writes the result to -o FILE (atomically) or to standard output.
+int WriteOutput(Context &context, const std::string &bytes, int status)
+{
+    const std::string target = context.option("-o");
+    if (target.empty() || target == "-") {
+        context.out << bytes;
+        return status;
+    }
+    if (auto failure = workspace::WriteFileAtomic(target, bytes)) {
+        context.err << "tarnwick-cli: Cannot save " << failure->path << ": " << failure->reason
+                    << "\n";
+        return kExitUsage;
+    }
+    return status;
+}
+
+// Commands that only work on a clean image print its report and stop otherwise.
+std::optional<int> RefuseFaultyImage(Context &context)
+{
+    if (context.ws.ErrorLog.empty())
+        return std::nullopt;
+    context.err << ReportText(context.ws.ErrorLog);
+    return kExitFaulty;
+}
+
+int Convert(Context &context)
+{
+    if (auto failed = LoadSingleImage(context))
+        return *failed;
+    if (auto refused = RefuseFaultyImage(context))
+        return *refused;
+    if (!transform::ConvertLayout(context.ws, context.prompter))
+        return kExitFaulty;
+    return WriteOutput(context, workspace::ImageBytes(context.ws.Rows), kExitClean);
+}
+
+int Pin(Context &context)
+{
+    const std::string to = context.option("--to");
+    if (to.size() != 1 || to[0] < '0' || to[0] > '7')
+        return UsageError(context.err, "--to takes a pin number from 0 to 7");
+    if (auto failed = LoadSingleImage(context))
+        return *failed;
+    if (auto refused = RefuseFaultyImage(context))
+        return *refused;
+    if (context.ws.IoPin == workspace::kNoPin) {
+        context.err << "tarnwick-cli: no port B pin is driven in this image\n";
+        return kExitFaulty;
+    }
+    const int pin = to[0] - '0';
+    if (pin != context.ws.IoPin) {
+        context.ws.IoPin = pin;
+        transform::RemapIoPin(context.ws);
+    }
+    return WriteOutput(context, workspace::ImageBytes(context.ws.Rows), kExitClean);
+}
+
+int Config(Context &context)
+{
+    static const std::map<std::string, std::string> kOscillators = {
+        {"LP", "LP"}, {"XT", "XT"}, {"HS", "HS"}, {"RC", "RC"}};
+    for (const char *name : {"--wdt", "--pwrt", "--cp"}) {
+        const std::string value = context.option(name);
+        if (context.options.count(name) && value != "on" && value != "off")
+            return UsageError(context.err, std::string(name) + " takes on or off");
+    }
+    if (context.options.count("--osc") && !kOscillators.count(context.option("--osc")))
+        return UsageError(context.err, "--osc takes LP, XT, HS or RC");
+    if (auto failed = LoadSingleImage(context))
+        return *failed;
+
+    Workspace &ws = context.ws;
+    if (ws.ConfigRow == 0) {
+        context.err << "tarnwick-cli: the image has no configuration record\n";
+        return kExitFaulty;
+    }
+    const int rowIndex = ws.ConfigRow - 1;
+    if (editing::ChooseEditor(ws, rowIndex) != editing::Editor::Config) {
+        context.err << "tarnwick-cli: the configuration record on row " << ws.ConfigRow
+                    << " does not hold a whole data word\n";
+        return kExitFaulty;
+    }
+    // Start from what verification shows, as the configuration editor does.
+    const editing::ConfigEdit edit = editing::LoadConfigEditor(ws, rowIndex);
+    editing::ConfigSettings settings = edit.settings;
+    if (context.options.count("--osc"))
+        settings.CFG_OSC = context.option("--osc");
+    if (context.options.count("--wdt"))
+        settings.CFG_WDT = context.option("--wdt") == "on";
+    if (context.options.count("--pwrt"))
+        settings.CFG_PWRT = context.option("--pwrt") == "on";
+    if (context.options.count("--cp"))
+        settings.CFG_CP = context.option("--cp") == "on";
+    editing::ConfirmConfigEdit(ws, edit, settings);
+    editing::AfterEditorClosed(ws, editing::Editor::Config);
+    const int status = WriteOutput(context, workspace::ImageBytes(ws.Rows), kExitClean);
+    if (status != kExitClean || ws.ErrorLog.empty())
+        return status;
+    context.err << ReportText(ws.ErrorLog);
+    return kExitFaulty;
+}
+
+int Disasm(Context &context)
+{
+    if (auto failed = LoadSingleImage(context))
+        return *failed;
+    const bool faulty = !context.ws.ErrorLog.empty();
+    if (faulty)
+        context.err
+            << "tarnwick-cli: warning: the image has faults, so the disassembled code may be "
+               "incorrect\n";
+    const int status =
+        WriteOutput(context, disasm::AsmFileBytes(disasm::BuildDisassembly(context.ws)),
+            faulty ? kExitFaulty : kExitClean);
+    return status;
 }
 
 int Verify(Context &context)
@@ -162,17 +299,43 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
         out << "tarnwick-cli 1.0\n";
         return kExitClean;
     }
-    static const std::map<std::string, std::function<int(Context &)>> kCommands = {
-        {"verify", Verify},
-        {"info", Info},
+    struct Command
+    {
+        std::vector<std::string> options; // each takes one value
+        std::function<int(Context &)> run;
+    };
+    static const std::map<std::string, Command> kCommands = {
+        {"verify", {{}, Verify}},
+        {"info", {{}, Info}},
+        {"convert", {{"-o"}, Convert}},
+        {"pin", {{"--to", "-o"}, Pin}},
+        {"config", {{"--osc", "--wdt", "--pwrt", "--cp", "-o"}, Config}},
+        {"disasm", {{"-o"}, Disasm}},
     };
     const auto found = kCommands.find(command);
     if (found == kCommands.end())
         return UsageError(err, "unknown command '" + command + "'");
-    Context context{
-        std::vector<std::string>(args.begin() + 1, args.end()), out, err, StderrPrompter(err), {}};
+
+    Context context{{}, {}, out, err, StderrPrompter(err), {}};
+    const std::vector<std::string> &allowed = found->second.options;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg.size() < 2 || arg[0] != '-') {
+            context.args.push_back(arg);
+            continue;
+        }
+        if (std::find(allowed.begin(), allowed.end(), arg) == allowed.end())
+            return UsageError(err, "unknown option '" + arg + "' for " + command);
+        if (i + 1 >= args.size())
+            return UsageError(err, "option '" + arg + "' needs a value");
+        if (context.options.count(arg))
+            return UsageError(err, "option '" + arg + "' given twice");
+        context.options[arg] = args[++i];
+    }
+    if (command == "pin" && !context.options.count("--to"))
+        return UsageError(err, "pin needs --to N");
     workspace::StartUp(context.ws);
-    return found->second(context);
+    return found->second.run(context);
 }
 
 } // namespace tarnwick::cli

@@ -161,3 +161,151 @@ TEST_F(CliTest, RowNumbersPastFourDigitsAreWrittenInFull)
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "Row 10000  EOF expected                 \n");
 }
+
+namespace {
+
+std::string WithCrLf(std::string text)
+{
+    std::string result;
+    for (char c : text) {
+        if (c == '\n')
+            result += "\r\n";
+        else
+            result += c;
+    }
+    return result;
+}
+
+} // namespace
+
+TEST_F(CliTest, ConvertWritesTheOtherLayout)
+{
+    const Result toInhx16 = run({"convert", example("blink-inhx8m.hex")});
+    EXPECT_EQ(toInhx16.status, 0);
+    EXPECT_EQ(toInhx16.out, WithCrLf(Slurp(example("blink-inhx16.hex"))));
+
+    const std::string out = (dir / "out.hex").string();
+    const Result toFile = run({"convert", example("blink-inhx16.hex"), "-o", out});
+    EXPECT_EQ(toFile.status, 0);
+    EXPECT_EQ(toFile.out, "");
+    EXPECT_EQ(Slurp(out), Slurp(example("blink-inhx8m.hex")));
+
+    EXPECT_EQ(run({"convert", example("blink-inhx8m.hex"), "-o", "-"}).out, toInhx16.out);
+}
+
+TEST_F(CliTest, RefusedCommandsLeaveTheOutputUntouched)
+{
+    // 128 words cannot be doubled into the two-digit byte count.
+    const std::string wide =
+        write("wide.hex", ":80000000" + std::string(512, '0') + "80\n:00000001FF\n");
+    const std::string out = write("out.hex", "old");
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"convert", wide, "-o", out}, "Row 0001"},
+        {{"convert", example("faulty-inhx8m.hex"), "-o", out}, "Row 0002  Crc must be 88"},
+        {{"pin", example("faulty-inhx8m.hex"), "--to", "1", "-o", out}, "Row 0003  : expected"},
+        {{"pin", write("nopin.hex", ":00000001FF\n"), "--to", "1", "-o", out}, "no port B pin"},
+        {{"config", write("noconfig.hex", ":00000001FF\n"), "-o", out}, "no configuration record"},
+        {{"config", write("short.hex", ":012007003F\n:00000001FF\n"), "-o", out},
+            "whole data word"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+        EXPECT_EQ(Slurp(out), "old");
+    }
+    std::vector<std::string> names;
+    for (const auto &entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+        std::vector<std::string>(
+            {"noconfig.hex", "nopin.hex", "out.hex", "short.hex", "stderr", "stdout", "wide.hex"}));
+}
+
+TEST_F(CliTest, PinMovesTheFirmware)
+{
+    const Result moved = run({"pin", example("blink-inhx16.hex"), "--to", "5"});
+    EXPECT_EQ(moved.status, 0);
+    EXPECT_EQ(moved.out.substr(0, 90),
+        ":0800000028050000000000000009168330DF0066B4\r\n"
+        ":080008001283168620101286201028090000000096\r\n");
+
+    const Result same = run({"pin", example("blink-inhx8m.hex"), "--to", "3"});
+    EXPECT_EQ(same.status, 0);
+    EXPECT_EQ(same.out, Slurp(example("blink-inhx8m.hex")));
+
+    for (const char *bad : {"8", "-1", "x", "12"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(run({"pin", example("blink-inhx16.hex"), "--to", bad}).status, 2);
+    }
+    EXPECT_EQ(run({"pin", example("blink-inhx16.hex")}).status, 2);
+}
+
+TEST_F(CliTest, ConfigRebuildsTheConfigurationRecord)
+{
+    struct Case
+    {
+        std::vector<std::string> options;
+        std::string record;
+    };
+    // The sample's word is 3FF9: XT, power-up timer on, watchdog off, no code protection.
+    const Case cases[] = {
+        {{}, ":012007000019BF"},
+        {{"--osc", "HS", "--cp", "on"}, ":01200700000ACE"},
+        {{"--wdt", "on", "--pwrt", "off"}, ":012007000015C3"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.record);
+        std::vector<std::string> args = {"config", example("blink-inhx16.hex")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Result result = run(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.out.find("\r\n" + c.record + "\r\n"), std::string::npos) << result.out;
+    }
+    EXPECT_NE(run({"config", example("blink-inhx8m.hex"), "--wdt", "on", "--pwrt", "off"})
+                  .out.find("\r\n:02400E0015009B\r\n"),
+        std::string::npos);
+
+    // A faulty image is still rebuilt; the faults that remain are reported.
+    const Result faulty =
+        run({"config", write("faulty.hex", ":0200000000000F\n:02400E00F93F78\n")});
+    EXPECT_EQ(faulty.status, 1);
+    EXPECT_EQ(faulty.out, ":0200000000000F\r\n:02400E00190097\r\n");
+    EXPECT_EQ(faulty.err,
+        "Row 0001  Crc must be FE               \n"
+        "Row 0003  EOF expected                 \n");
+
+    for (const auto &bad : {std::vector<std::string>{"--osc", "xt"}, {"--cp", "yes"}}) {
+        std::vector<std::string> args = {"config", example("blink-inhx16.hex")};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_EQ(run(args).status, 2);
+    }
+}
+
+TEST_F(CliTest, DisasmWritesTheListing)
+{
+    const Result clean = run({"disasm", example("blink-inhx8m.hex")});
+    EXPECT_EQ(clean.status, 0);
+    EXPECT_EQ(clean.out.substr(0, 40), "L0000\tGOTO\tL0005\r\nL0001\tNOP\r\nL0002\tNOP\r\n");
+    EXPECT_EQ(clean.out.substr(clean.out.size() - 57),
+        "     \tCONFIG ROW\r\n     \tID WORDS ROW\r\n     \tDATA ROW(S)\r\n");
+    EXPECT_EQ(run({"disasm", example("blink-inhx16.hex")}).out, clean.out);
+
+    const Result faulty = run({"disasm", example("faulty-inhx8m.hex")});
+    EXPECT_EQ(faulty.status, 1);
+    EXPECT_NE(faulty.err.find("warning"), std::string::npos);
+    EXPECT_EQ(faulty.out.substr(0, 18), "L0000\tGOTO\tL0005\r\n");
+
+    const Result unwritable =
+        run({"disasm", example("blink-inhx8m.hex"), "-o", (dir / "no/x.Asm").string()});
+    EXPECT_EQ(unwritable.status, 2);
+    EXPECT_NE(unwritable.err.find("No such file"), std::string::npos);
+}

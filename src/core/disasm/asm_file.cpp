@@ -17,15 +17,20 @@ std::string AsmFilePath(const std::string &imagePath)
     return imagePath.substr(0, dot) + ".Asm";
 }
 
-std::optional<workspace::IoFailure> SaveAsmFile(
-    const std::vector<std::string> &lines, const std::string &path)
+std::string AsmFileBytes(const std::vector<std::string> &lines)
 {
     std::string bytes;
     for (std::size_t index = 2; index < lines.size(); ++index) {
         bytes += lines[index];
         bytes += "\r\n";
     }
-    return workspace::WriteFileAtomic(path, bytes);
+    return bytes;
+}
+
+std::optional<workspace::IoFailure> SaveAsmFile(
+    const std::vector<std::string> &lines, const std::string &path)
+{
+    return workspace::WriteFileAtomic(path, AsmFileBytes(lines));
 }
 
 std::optional<std::string> AsmExportRefusal(const std::string &imagePath)

@@ -13,6 +13,8 @@ namespace tarnwick::disasm {
 // appended when the name has none; dots in folder names never count.
 std::string AsmFilePath(const std::string &imagePath);
 
+// Every line after the header and the empty line, each followed by CR LF.
+std::string AsmFileBytes(const std::vector<std::string> &lines);
 // Writes every line after the header and the empty line, each with CR LF, replacing the file
 // atomically.
 std::optional<workspace::IoFailure> SaveAsmFile(
