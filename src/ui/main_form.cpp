@@ -83,12 +83,7 @@ void MainForm::buildWindow()
     auto label = [client](const char *text, int left, int top, int width) {
         auto *caption = new QLabel(QString::fromLatin1(text), client);
         PlaceTwips(caption, left, top, width, 285);
-        // Where the system's font is wider than the one the layout was drawn for, shrink it.
-        QFont font = caption->font();
-        while (QFontMetrics(font).horizontalAdvance(caption->text()) > caption->width()
-            && font.pointSizeF() > 6)
-            font.setPointSizeF(font.pointSizeF() - 0.5);
-        caption->setFont(font);
+        FitFont(caption, caption->text(), caption->width());
     };
     auto displayBox = [client](const char *name, int top, int width) {
         auto *box = new QLineEdit(client);
@@ -108,6 +103,7 @@ void MainForm::buildWindow()
     m_lastDataLoc = displayBox("LastDataLoc", 1440, 1815);
     label("ID Words", 360, 1800, 1620);
     m_idWords = displayBox("IDWords", 1800, 1815);
+    FitFont(m_idWords, QStringLiteral("0001 0002 0003 0004 "), m_idWords->width() - Twips(120));
     label("I / O pin on RB", 360, 2160, 1620);
 
     m_ioPin = new QComboBox(client);

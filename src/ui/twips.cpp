@@ -3,6 +3,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -43,6 +44,14 @@ QFont MonospacedFont(const QString &family, qreal pointSize)
         font.setPointSizeF(pointSize);
     }
     return font;
+}
+
+void FitFont(QWidget *widget, const QString &text, int width)
+{
+    QFont font = widget->font();
+    while (QFontMetrics(font).horizontalAdvance(text) > width && font.pointSizeF() > 6)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    widget->setFont(font);
 }
 
 void CentreOver(QWidget *window, const QWidget *owner)

@@ -115,6 +115,19 @@ private slots:
         QCOMPARE(list->model()->index(0, 0).data().toString().left(7), QStringLiteral("0001  :"));
     }
 
+    void missingImageOnTheCommandLineLeavesAnEmptyWindow()
+    {
+        ScriptedPrompter prompter;
+        MainForm window(prompter);
+        window.openImage("/no/such/folder/image.hex");
+        QCOMPARE(prompter.questions.size(), std::size_t(1));
+        QCOMPARE(prompter.questions[0].icon, Icon::Critical);
+        QVERIFY(prompter.lastText().find("/no/such/folder/image.hex") != std::string::npos);
+        QCOMPARE(window.workspace().RowCount(), 0);
+        QVERIFY(text(window, "FileName").isEmpty());
+        QCOMPARE(child<QLabel>(window, "StatusLine")->text(), QStringLiteral(" Status : Idle"));
+    }
+
     void errorsWindowShowsTheReport()
     {
         ScriptedPrompter prompter;
