@@ -188,6 +188,7 @@ void MainForm::buildMenus()
     action(file, "Open", "Open", &MainForm::Open_Click);
     action(file, "Save", "Save", &MainForm::Save_Click);
     action(file, "Saveas", "Save As ..", &MainForm::Saveas_Click);
+    action(menuBar(), "Converter", "&Converter", &MainForm::Converter_Click);
     action(menuBar(), "Disassembler", "&Disassembler", &MainForm::Disassembler_Click);
     action(menuBar(), "About", "&About", &MainForm::About_Click);
     action(menuBar(), "Exit", "&Exit", &MainForm::Exit_Click);

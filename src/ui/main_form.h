@@ -45,6 +45,7 @@ public slots:
     void Open_Click();
     void Save_Click();
     void Saveas_Click();
+    void Converter_Click();
     void Exit_Click();
     void Disassembler_Click();
     void About_Click();
