@@ -11,6 +11,7 @@
 #include "core/disasm/listing.h"
 #include "core/editing/config_word.h"
 #include "core/editing/editors.h"
+#include "core/keycode/converter_checks.h"
 #include "core/transform/layout_conversion.h"
 #include "core/transform/pin_relocation.h"
 #include "core/workspace/image_file.h"
@@ -36,6 +37,8 @@ constexpr const char *kUsage = R"(Usage: tarnwick-cli COMMAND ...
   config IMAGE [--osc LP|XT|HS|RC] [--wdt on|off] [--pwrt on|off] [--cp on|off] [-o OUT]
                                rebuild the configuration word from its settings
   disasm IMAGE [-o OUT]        write the disassembly listing (.Asm lines)
+  keycode HEXKEY ROW           the Vantrel key code of a 2-digit hex key in row 0-6
+  hexkey KEYCODE ROW           the hex key of a 4-digit Vantrel key code in row 0-6
   --help                       this text
   Without -o, or with -o -, the result goes to standard output.
   --version                    the program's version
@@ -242,6 +245,61 @@ int Disasm(Context &context)
     return status;
 }
 
+// The converter's messages hold Latin-1 text (the degree sign); terminals expect UTF-8.
+std::string Latin1ToUtf8(const std::string &text)
+{
+    std::string utf8;
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            utf8.push_back(static_cast<char>(c));
+        } else {
+            utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
+            utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+    return utf8;
+}
+
+// Runs one converter row as if the text were typed into the box and Enter pressed.
+int ConvertKey(Context &context, keycode::Column column)
+{
+    if (context.args.size() != 2)
+        return UsageError(context.err, "expected a key and a ROW");
+    const std::string &row = context.args[1];
+    if (row.size() != 1 || row[0] < '0' || row[0] > '6')
+        return UsageError(context.err, "ROW must be a number from 0 to 6");
+    auto report = [&context](const keycode::Notice &notice) {
+        context.err << "tarnwick-cli: " << Latin1ToUtf8(notice.text) << "\n";
+    };
+    for (char c : context.args[0]) {
+        const keycode::KeyOutcome typed = keycode::FilterKey(static_cast<unsigned char>(c));
+        if (typed.effect != keycode::KeyEffect::Pass) {
+            if (typed.notice)
+                report(*typed.notice);
+            else
+                context.err << "tarnwick-cli: a key holds hex digits only\n";
+            return kExitFaulty;
+        }
+    }
+    const keycode::RowOutcome outcome = keycode::ConvertRow(column, context.args[0], row[0] - '0');
+    if (outcome.notice)
+        report(*outcome.notice);
+    if (!outcome.converted)
+        return kExitFaulty;
+    context.out << outcome.otherText << "\n";
+    return kExitClean;
+}
+
+int KeyCode(Context &context)
+{
+    return ConvertKey(context, keycode::Column::Hex_b);
+}
+
+int HexKey(Context &context)
+{
+    return ConvertKey(context, keycode::Column::Vantrel);
+}
+
 int Verify(Context &context)
 {
     if (auto failed = LoadSingleImage(context))
@@ -311,6 +369,8 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
         {"pin", {{"--to", "-o"}, Pin}},
         {"config", {{"--osc", "--wdt", "--pwrt", "--cp", "-o"}, Config}},
         {"disasm", {{"-o"}, Disasm}},
+        {"keycode", {{}, KeyCode}},
+        {"hexkey", {{}, HexKey}},
     };
     const auto found = kCommands.find(command);
     if (found == kCommands.end())
@@ -320,7 +380,7 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
     const std::vector<std::string> &allowed = found->second.options;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string &arg = args[i];
-        if (arg.size() < 2 || arg[0] != '-') {
+        if (allowed.empty() || arg.size() < 2 || arg[0] != '-') {
             context.args.push_back(arg);
             continue;
         }

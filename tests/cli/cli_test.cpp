@@ -309,3 +309,41 @@ TEST_F(CliTest, DisasmWritesTheListing)
     EXPECT_EQ(unwritable.status, 2);
     EXPECT_NE(unwritable.err.find("No such file"), std::string::npos);
 }
+
+TEST_F(CliTest, KeyCommandsRunTheConverterChecks)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    };
+    const Case cases[] = {
+        {{"keycode", "A5", "3"}, 0, "3623\n", ""},
+        {{"keycode", "a5", "3"}, 0, "3623\n", ""},
+        {{"keycode", "FF", "6"}, 0, "8836\n", ""},
+        {{"keycode", "5", "2"}, 1, "", "tarnwick-cli: Hex key must be of 2 digit\n"},
+        {{"keycode", "G1", "2"}, 1, "", "tarnwick-cli: <G> is not a valid hex digit\n"},
+        {{"keycode", "-1", "2"}, 1, "", "tarnwick-cli: <-> is not a valid hex digit\n"},
+        {{"hexkey", "3623", "3"}, 0, "A5\n", ""},
+        {{"hexkey", "1813", "3"}, 0, "0F\n", ""},
+        {{"hexkey", "1107", "3"}, 0, "00\n",
+            "tarnwick-cli: 4\u00B0 digit must be the index : setted as request\n"},
+        {{"hexkey", "A9A9", "1"}, 1, "", "tarnwick-cli: 1\u00B0 digit must be between 1 and 8\n"},
+        {{"hexkey", "1140", "0"}, 1, "", "tarnwick-cli: 3\u00B0 digit must be between 0 and 3\n"},
+        {{"hexkey", "110", "0"}, 1, "", "tarnwick-cli: Vantrel key must be of 4 digit\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+    for (const auto &args : {std::vector<std::string>{"keycode", "A5", "7"},
+             {"hexkey", "1100", "x"}, {"hexkey", "1100"}}) {
+        const Result result = run(args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+    }
+}
