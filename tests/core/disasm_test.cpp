@@ -10,6 +10,7 @@
 #include "core/disasm/decoder.h"
 #include "core/disasm/listing.h"
 #include "core/workspace/open_save.h"
+#include "scripted_prompter.h"
 #include "workspace_fixture.h"
 
 using namespace tarnwick::disasm;
@@ -21,33 +22,9 @@ using tarnwick::workspace::Prompter;
 using tarnwick::workspace::Workspace;
 namespace fs = std::filesystem;
 
+using tarnwick::testing::ScriptedPrompter;
+
 namespace {
-
-// Records every question and answers from a queue (Ok when it runs dry).
-class ScriptedPrompter : public Prompter
-{
-public:
-    struct Question
-    {
-        std::string text;
-        Buttons buttons;
-        Icon icon;
-    };
-    std::vector<Question> questions;
-    std::deque<Answer> answers;
-
-    Answer ask(const std::string &text, Buttons buttons, Icon icon) override
-    {
-        questions.push_back({text, buttons, icon});
-        if (answers.empty())
-            return Answer::Ok;
-        const Answer answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::optional<std::string> chooseOpenPath(const std::string &) override { return std::nullopt; }
-    std::optional<std::string> chooseSavePath(const std::string &) override { return std::nullopt; }
-};
 
 std::string ReadBytes(const fs::path &path)
 {

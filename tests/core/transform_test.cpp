@@ -7,6 +7,7 @@
 #include "core/records/port_b.h"
 #include "core/transform/layout_conversion.h"
 #include "core/transform/pin_relocation.h"
+#include "scripted_prompter.h"
 #include "workspace_fixture.h"
 
 using namespace tarnwick::workspace;
@@ -14,6 +15,8 @@ using namespace tarnwick::transform;
 using tarnwick::records::RowLabel;
 using tarnwick::testing::LoadedWorkspace;
 using tarnwick::testing::VerifiedWorkspace;
+
+using tarnwick::testing::ScriptedPrompter;
 
 namespace {
 
@@ -32,36 +35,6 @@ std::vector<std::string> Labelled(const std::vector<std::string> &records)
         rows.push_back(RowLabel(static_cast<int>(rows.size()) + 1) + record);
     return rows;
 }
-
-// Records every question and answers from a queue (Ok, or No, once the queue is empty).
-class FakePrompter : public Prompter
-{
-public:
-    struct Question
-    {
-        std::string text;
-        Buttons buttons;
-        Icon icon;
-    };
-
-    std::vector<Question> questions;
-    std::deque<Answer> answers;
-    std::function<void()> whileAsking;
-
-    Answer ask(const std::string &text, Buttons buttons, Icon icon) override
-    {
-        questions.push_back({text, buttons, icon});
-        if (whileAsking)
-            whileAsking();
-        if (answers.empty())
-            return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
-        const Answer answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::optional<std::string> chooseOpenPath(const std::string &) override { return {}; }
-    std::optional<std::string> chooseSavePath(const std::string &) override { return {}; }
-};
 
 // An INHX16 record of count words 0000 at address.
 std::string WideInhx16Record(int count, const std::string &address)
@@ -131,7 +104,7 @@ TEST(ConvertLayout, RewritesTheWholeImageIntoTheOtherLayout)
     Workspace ws = VerifiedWorkspace(kBlinkInhx8m);
     ASSERT_EQ(ws.ErrorLog, "");
     ws.SelectedRow = 3;
-    FakePrompter prompter;
+    ScriptedPrompter prompter;
     std::string statusWhileClearing;
     StatusColour colourWhileClearing = StatusColour::Black;
     std::vector<std::string> rowsWhileClearing;
@@ -174,7 +147,7 @@ TEST(ConvertLayout, ConvertingTwiceGivesBackTheRowsApartFromDigitCase)
         ":0F001000010002000300040005000600070008BD", ":00000001ff"};
     Workspace ws = VerifiedWorkspace(before);
     ASSERT_EQ(ws.ErrorLog, "");
-    FakePrompter prompter;
+    ScriptedPrompter prompter;
     ASSERT_TRUE(ConvertLayout(ws, prompter));
     EXPECT_EQ(ws.FileFormat, "INHX16");
     EXPECT_EQ(ws.Rows[4], RowLabel(5) + ":078008000001000200030004000500060007084D");
@@ -200,7 +173,7 @@ TEST(ConvertLayout, RefusesAnImageWithAWideInhx16RecordAndChangesNothing)
     const Workspace untouched = ws;
     EXPECT_EQ(FirstUnconvertibleRow(ws), std::optional<int>(2));
 
-    FakePrompter prompter;
+    ScriptedPrompter prompter;
     bool highlightCleared = false;
     WindowHooks hooks;
     hooks.clearHighlight = [&] { highlightCleared = true; };
@@ -233,7 +206,7 @@ TEST(ConvertLayout, SelectedRowLeftFromALongerFileDoesNotStopIt)
 {
     Workspace ws = VerifiedWorkspace(kBlinkInhx8m);
     ws.SelectedRow = 99;
-    FakePrompter prompter;
+    ScriptedPrompter prompter;
     ASSERT_TRUE(ConvertLayout(ws, prompter));
     EXPECT_EQ(ws.Rows, Labelled(kBlinkInhx16));
     EXPECT_EQ(ws.SelectedRow, 0);
@@ -370,11 +343,13 @@ struct IoPinSelector : ::testing::Test
         ASSERT_TRUE(ws.View.IO_PINEnabled);
         ASSERT_EQ(ws.View.IO_PIN, 3);
         hooks.showSelectorState = [this] { shownEnabled.push_back(ws.View.IO_PINEnabled); };
-        prompter.whileAsking = [this] { enabledWhileAsking.push_back(ws.View.IO_PINEnabled); };
+        prompter.whileAsking = [this](const ScriptedPrompter::Question &) {
+            enabledWhileAsking.push_back(ws.View.IO_PINEnabled);
+        };
     }
 
     Workspace ws;
-    FakePrompter prompter;
+    ScriptedPrompter prompter;
     WindowHooks hooks;
     std::vector<bool> shownEnabled, enabledWhileAsking;
 };
