@@ -60,9 +60,17 @@ void CentreOver(QWidget *window, const QWidget *owner)
         return;
     window->adjustSize();
     const QRect outer = owner->frameGeometry();
-    const QSize size = window->frameGeometry().size();
-    window->move(outer.left() + (outer.width() - size.width()) / 2,
-        outer.top() + (outer.height() - size.height()) / 2);
+    QSize size = window->frameGeometry().size();
+    QPoint frameToClient;
+    if (size == window->size() && !window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+        // Until it is first mapped a window has no frame, and a move places its client area;
+        // expect a frame like its owner's.
+        size += outer.size() - owner->geometry().size();
+        frameToClient = owner->geometry().topLeft() - outer.topLeft();
+    }
+    window->move(QPoint(outer.left() + (outer.width() - size.width()) / 2,
+                     outer.top() + (outer.height() - size.height()) / 2)
+        + frameToClient);
 }
 
 } // namespace tarnwick::ui
