@@ -1,5 +1,6 @@
 // The window program: tarnwick [IMAGE]
 #include <QApplication>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,7 @@ int main(int argc, char *argv[])
     window.show();
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1)
-        window.openImage(arguments.at(1).toLocal8Bit().toStdString());
+        // The full path, as the open dialog would give it.
+        window.openImage(QFileInfo(arguments.at(1)).absoluteFilePath().toLocal8Bit().toStdString());
     return app.exec();
 }
