@@ -41,6 +41,7 @@ InfoForm::InfoForm(QWidget *owner)
     for (int left : {240, 3060}) {
         auto *icon = new QLabel(this);
         icon->setPixmap(ProgramIcon(Twips(480)));
+        icon->setAccessibleName(QStringLiteral("Tarnwick icon"));
         PlaceTwips(icon, left, 240, 480, 480);
     }
     QFont serif(QStringLiteral("Times New Roman"));
@@ -58,6 +59,7 @@ InfoForm::InfoForm(QWidget *owner)
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Command1"));
     ok->setDefault(true);
+    ok->setAccessibleName(QStringLiteral("OK"));
     PlaceTwips(ok, 1260, 1800, 1260, 375);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -49,6 +49,7 @@ MainForm::MainForm(ws::Prompter &prompter, QWidget *parent)
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     buildWindow();
     buildMenus();
+    setUpDesktop();
 
     m_ws.StatusChanged = [this] { paintStatus(); };
     ws::StartUp(m_ws);
