@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarnwick")); // its entry and icon
     QApplication::setWindowIcon(QIcon(tarnwick::ui::ProgramIcon(64)));
 
     tarnwick::ui::QtPrompter prompter;
