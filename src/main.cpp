@@ -34,7 +34,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QGuiApplication::setDesktopFileName(QStringLiteral("tarnwick")); // its entry and icon
-    QApplication::setWindowIcon(QIcon(tarnwick::ui::ProgramIcon(64)));
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(tarnwick::ui::ProgramIcon(size));
+    QApplication::setWindowIcon(icon);
 
     tarnwick::ui::QtPrompter prompter;
     tarnwick::ui::MainForm window(prompter);

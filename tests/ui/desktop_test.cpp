@@ -387,6 +387,15 @@ private slots:
         QCOMPARE(AnnouncedName(widget), name);
     }
 
+    void iconIsDrawnForTheScreensPixels()
+    {
+        // On a screen scaled by two, a 32-pixel icon needs 64 device pixels to stay sharp.
+        const QPixmap icon = tarnwick::ui::ProgramIcon(32, 2.0);
+        QCOMPARE(icon.size(), QSize(64, 64));
+        QCOMPARE(icon.devicePixelRatio(), 2.0);
+        QCOMPARE(icon.deviceIndependentSize(), QSizeF(32, 32));
+    }
+
     // Catches a control added later without a name for screen readers.
     void everyNamedControlHasAnAccessibleName()
     {
