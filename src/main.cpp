@@ -34,7 +34,11 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
-    QApplication::setWindowIcon(QIcon(tarnwick::ui::ProgramIcon(64)));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarnwick")); // its entry and icon
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(tarnwick::ui::ProgramIcon(size));
+    QApplication::setWindowIcon(icon);
 
     tarnwick::ui::QtPrompter prompter;
     tarnwick::ui::MainForm window(prompter);

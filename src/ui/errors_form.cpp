@@ -28,11 +28,14 @@ ErrorsForm::ErrorsForm(const std::string &errorLog, QWidget *owner)
     if (report.endsWith(QLatin1Char('\n')))
         report.chop(1);
     text->setPlainText(report);
+    text->setAccessibleName(QStringLiteral("Error report"));
     PlaceTwips(text, 120, 120, 3735, 1455);
 
     auto *close = new QPushButton(QStringLiteral("Exit"), this);
     close->setObjectName(QStringLiteral("CloseError"));
     close->setToolTip(QStringLiteral("Exit"));
+    close->setAccessibleName(QStringLiteral("Exit"));
+    close->setAccessibleDescription(QStringLiteral("Closes the error report"));
     PlaceTwips(close, 1080, 1800, 1815, 375);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }

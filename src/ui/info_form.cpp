@@ -9,14 +9,15 @@
 
 namespace tarnwick::ui {
 
-QPixmap ProgramIcon(int size)
+QPixmap ProgramIcon(int size, qreal devicePixelRatio)
 {
     // A chip with pins on two sides and a pulse on its face: the program's own mark.
-    QPixmap pixmap(size, size);
+    const int pixels = qRound(size * devicePixelRatio);
+    QPixmap pixmap(pixels, pixels);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(size / 32.0, size / 32.0);
+    painter.scale(pixels / 32.0, pixels / 32.0);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(0xB0, 0xB0, 0xB0));
     for (int pin = 0; pin < 5; ++pin) {
@@ -28,6 +29,8 @@ QPixmap ProgramIcon(int size)
     painter.setPen(QPen(QColor(0x3C, 0xC8, 0xF0), 1.6));
     painter.drawPolyline(
         QPolygonF({{9, 18}, {12, 18}, {12, 12}, {16, 12}, {16, 20}, {20, 20}, {20, 14}, {23, 14}}));
+    painter.end();
+    pixmap.setDevicePixelRatio(devicePixelRatio);
     return pixmap;
 }
 
@@ -40,7 +43,8 @@ InfoForm::InfoForm(QWidget *owner)
 
     for (int left : {240, 3060}) {
         auto *icon = new QLabel(this);
-        icon->setPixmap(ProgramIcon(Twips(480)));
+        icon->setPixmap(ProgramIcon(Twips(480), devicePixelRatioF()));
+        icon->setAccessibleName(QStringLiteral("Tarnwick icon"));
         PlaceTwips(icon, left, 240, 480, 480);
     }
     QFont serif(QStringLiteral("Times New Roman"));
@@ -58,6 +62,7 @@ InfoForm::InfoForm(QWidget *owner)
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Command1"));
     ok->setDefault(true);
+    ok->setAccessibleName(QStringLiteral("OK"));
     PlaceTwips(ok, 1260, 1800, 1260, 375);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

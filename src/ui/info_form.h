@@ -16,7 +16,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-// The program's icon, drawn at the requested size.
-QPixmap ProgramIcon(int size);
+// The program's icon, drawn at the requested size in logical pixels, sharp on a screen with
+// that many device pixels to one.
+QPixmap ProgramIcon(int size, qreal devicePixelRatio = 1.0);
 
 } // namespace tarnwick::ui

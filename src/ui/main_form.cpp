@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QShortcut>
 
 #include "core/workspace/open_save.h"
 #include "ui/errors_form.h"
@@ -49,6 +50,7 @@ MainForm::MainForm(ws::Prompter &prompter, QWidget *parent)
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     buildWindow();
     buildMenus();
+    setUpDesktop();
 
     m_ws.StatusChanged = [this] { paintStatus(); };
     ws::StartUp(m_ws);
@@ -154,6 +156,12 @@ void MainForm::buildWindow()
                 m_ws.SelectedRow = current.row();
         });
     connect(m_listFile, &QAbstractItemView::doubleClicked, this, &MainForm::ListFile_DblClick);
+    // Enter on a row edits it too, so the window works without a mouse.
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto *enter =
+            new QShortcut(QKeySequence(key), m_listFile, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, &MainForm::ListFile_DblClick);
+    }
 
     m_statusLine = new QLabel(client);
     m_statusLine->setObjectName(QStringLiteral("StatusLine"));

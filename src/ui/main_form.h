@@ -30,6 +30,8 @@ public:
 
     // Opens an image as Open does once its dialog has chosen (used for the command line).
     void openImage(const std::string &path);
+    // A file dropped on the window: the save question as Open asks it, then the file.
+    void openDroppedImage(const std::string &path);
 
     // Renders the workspace: boxes, check boxes, enabled states, status line.
     void refreshFromState();
@@ -56,10 +58,13 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildWindow();
     void buildMenus();
+    void setUpDesktop(); // shortcuts, accessible names, dropped files
     void paintStatus();
 
     workspace::Prompter &m_prompter;

@@ -343,3 +343,64 @@ TEST_F(OpenSaveTest, LeavingAsksOnlyWithUnsavedChanges)
     EXPECT_FALSE(Form_QueryUnload(ws, prompter));
     EXPECT_EQ(read(file), "edited\r\n:00000001FF\r\n");
 }
+
+TEST_F(OpenSaveTest, DroppedFileOpensWithoutADialog)
+{
+    ASSERT_TRUE(OpenPath(ws, prompter, write("a.hex", kClean)));
+    const std::string dropped = write("dropped.hex", ":00000001FF\r\n");
+    EXPECT_TRUE(OpenDropped(ws, prompter, dropped));
+    EXPECT_TRUE(prompter.questions.empty()); // nothing unsaved, nothing to ask
+    EXPECT_EQ(prompter.openDialogs, 0);
+    EXPECT_EQ(ws.Rows, std::vector<std::string>({"0001  :00000001FF"}));
+    EXPECT_EQ(ws.CurrentPath, dropped);
+    EXPECT_EQ(ws.View.FileName, ShortFileName(dropped));
+}
+
+TEST_F(OpenSaveTest, DroppedFileAsksTheSaveQuestionFirst)
+{
+    struct Case
+    {
+        Answer answer;
+        bool opens;
+        std::string savedFirstFile;
+    };
+    const Case cases[] = {
+        {Answer::Cancel, false, kClean},
+        {Answer::No, true, kClean},
+        {Answer::Yes, true, "edited\r\n:00000001FF\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        const std::string first = write("a.hex", kClean);
+        const std::string dropped = write("dropped.hex", ":00000001FF\r\n");
+        ASSERT_TRUE(OpenPath(ws, prompter, first));
+        ws.Rows[0] = "0001  edited";
+        ws.Modified = true;
+        prompter.questions.clear();
+        prompter.answers.push_back(c.answer);
+        EXPECT_EQ(OpenDropped(ws, prompter, dropped), c.opens);
+        ASSERT_EQ(prompter.questions.size(), 1u);
+        EXPECT_EQ(prompter.lastText(), "Save correction to " + ShortFileName(first));
+        EXPECT_EQ(prompter.questions[0].buttons, Buttons::YesNoCancel);
+        EXPECT_EQ(read(first), c.savedFirstFile);
+        EXPECT_EQ(ws.CurrentPath, c.opens ? dropped : first);
+        EXPECT_EQ(ws.RowCount(), c.opens ? 1 : 2);
+        EXPECT_EQ(ws.Modified, !c.opens);
+    }
+}
+
+TEST_F(OpenSaveTest, DroppedFolderIsReportedAndChangesNothing)
+{
+    const std::string first = write("a.hex", kClean);
+    ASSERT_TRUE(OpenPath(ws, prompter, first));
+    ws.Modified = true;
+    fs::create_directories(path("folder.hex"));
+    prompter.answers = {Answer::No, Answer::Ok};
+    EXPECT_FALSE(OpenDropped(ws, prompter, path("folder.hex")));
+    ASSERT_EQ(prompter.questions.size(), 2u);
+    EXPECT_EQ(prompter.questions[1].icon, Icon::Critical);
+    EXPECT_NE(prompter.lastText().find(path("folder.hex")), std::string::npos);
+    EXPECT_EQ(ws.CurrentPath, first);
+    EXPECT_EQ(ws.RowCount(), 2);
+    EXPECT_TRUE(ws.Modified);
+}

@@ -103,6 +103,7 @@ private slots:
     void configEditorOkRebuildsTheRow_data();
     void configEditorOkRebuildsTheRow();
     void configEditorClosesOnlyByOk();
+    void enterOnARowOpensItsEditor();
     void init();
     void cleanup();
 
@@ -480,3 +481,17 @@ void EditingTest::configEditorClosesOnlyByOk()
 
 QTEST_MAIN(EditingTest)
 #include "editing_test.moc"
+
+void EditingTest::enterOnARowOpensItsEditor()
+{
+    open(kCleanInhx16);
+    QListView *view = listFile();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(1, 0));
+    ModalDriver driver([&](QWidget *editor) {
+        QTest::mouseClick(Child<QPushButton>(editor, "CancelChange"), Qt::LeftButton);
+    });
+    QTest::keyClick(view, Qt::Key_Return);
+    QVERIFY(driver.ran());
+    QCOMPARE(driver.objectName(), QStringLiteral("CorrectForm"));
+}

@@ -78,6 +78,13 @@ bool OpenPath(Workspace &ws, Prompter &prompter, const std::string &path)
     return true;
 }
 
+bool OpenDropped(Workspace &ws, Prompter &prompter, const std::string &path)
+{
+    if (ws.Modified && !SaveQuestionAllowsGoingOn(ws, prompter))
+        return false;
+    return OpenPath(ws, prompter, path);
+}
+
 bool Save_File(Workspace &ws, Prompter &prompter)
 {
     SetStatus(ws, "Saving file", StatusColour::Blue);

@@ -21,6 +21,9 @@ bool Open(Workspace &ws, Prompter &prompter);
 // Reads path into the row list and verifies it, as Open does once the dialog has chosen.
 // A file that cannot be read is reported and changes nothing; returns false then.
 bool OpenPath(Workspace &ws, Prompter &prompter, const std::string &path);
+// A file dropped on the window: the save question as Open asks it, then OpenPath. Returns true
+// when the workspace was reset.
+bool OpenDropped(Workspace &ws, Prompter &prompter, const std::string &path);
 
 // Writes the rows to CurrentPath; false (reported, Modified kept) when the write fails.
 bool Save_File(Workspace &ws, Prompter &prompter);
