@@ -16,6 +16,8 @@ namespace tarnwick::workspace {
 
 namespace {
 
+constexpr const char *kTooLarge = "the file is larger than 16 MiB";
+
 std::string ErrnoText(int error)
 {
     return std::strerror(error);
@@ -95,14 +97,25 @@ ImageLines ReadImageFile(const std::string &path)
         result.failure = IoFailure{path, "its size cannot be read"};
         return result;
     }
+    // Refused before reading, so a huge file is never held in memory.
     if (static_cast<std::uintmax_t>(size) > kMaxImageBytes) {
-        result.failure = IoFailure{path, "the file is larger than 16 MiB"};
+        result.failure = IoFailure{path, kTooLarge};
         return result;
     }
     in.seekg(0, std::ios::beg);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (!in.read(bytes.data(), size) || in.gcount() != size) {
         result.failure = IoFailure{path, errno ? ErrnoText(errno) : "the file could not be read"};
+        return result;
+    }
+    return ImageLinesFromBytes(path, bytes);
+}
+
+ImageLines ImageLinesFromBytes(const std::string &path, const std::string &bytes)
+{
+    ImageLines result;
+    if (bytes.size() > kMaxImageBytes) {
+        result.failure = IoFailure{path, kTooLarge};
         return result;
     }
     result.lines = SplitNonBlankLines(bytes);
@@ -147,6 +160,9 @@ std::optional<IoFailure> WriteFileAtomic(const std::string &path, const std::str
     {
     };
     const bool replacing = ::stat(target.c_str(), &existing) == 0;
+    // The folder alone would let a read-only file be replaced; the file's own mode must too.
+    if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return IoFailure{path, ErrnoText(errno)};
     fs::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
