@@ -1,6 +1,7 @@
 // Reading an image file into lines and writing files atomically.
 #include "core/workspace/image_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -23,7 +24,7 @@ std::string ErrnoText(int error)
     return std::strerror(error);
 }
 
-bool IsBlank(const std::string &line)
+bool IsBlank(std::string_view line)
 {
     return line.find_first_not_of(' ') == std::string::npos;
 }
@@ -62,15 +63,27 @@ private:
 
 std::vector<std::string> SplitNonBlankLines(const std::string &bytes)
 {
+    const std::size_t size = bytes.size();
+    // The next CR and the next LF, each found by memchr and kept until the scan passes it: two
+    // fast searches instead of looking every byte up in the set of line ends.
+    const auto next = [&bytes, size](char lineEnd, std::size_t from) {
+        const void *found = std::memchr(bytes.data() + from, lineEnd, size - from);
+        return found ? static_cast<std::size_t>(static_cast<const char *>(found) - bytes.data())
+                     : size;
+    };
+    std::size_t nextCr = next('\r', 0), nextLf = next('\n', 0);
+
     std::vector<std::string> lines;
     std::size_t start = 0;
-    while (start <= bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
+    while (start <= size) {
+        if (nextCr < start)
+            nextCr = next('\r', start);
+        if (nextLf < start)
+            nextLf = next('\n', start);
+        const std::size_t end = std::min(nextCr, nextLf);
+        const std::string_view line = std::string_view(bytes).substr(start, end - start);
         if (!IsBlank(line))
-            lines.push_back(std::move(line));
+            lines.emplace_back(line);
         // Whatever CR and LF follow only end lines, and a blank line between them is skipped.
         start = end + 1;
     }
@@ -167,7 +180,9 @@ std::optional<IoFailure> WriteFileAtomic(const std::string &path, const std::str
     if (folder.empty())
         folder = ".";
 
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hiddenName = target.filename().string();
+    hiddenName.insert(hiddenName.begin(), '.'); // not "." + name: gcc 12 -O3 warns falsely
+    std::string pattern = (folder / (hiddenName + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return IoFailure{path, ErrnoText(errno)};
