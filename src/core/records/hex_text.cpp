@@ -38,27 +38,23 @@ std::string_view Positions(std::string_view text, std::int64_t first, std::int64
 
 bool IsHexDigit(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    return kDigitValues[static_cast<unsigned char>(c)] != kNotHex;
 }
 
 int HexDigitValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
+    const unsigned char value = kDigitValues[static_cast<unsigned char>(c)];
+    return value == kNotHex ? 0 : value;
 }
 
 std::uint64_t ReadHex(std::string_view text)
 {
     std::uint64_t value = 0;
     for (char c : text) {
-        if (!IsHexDigit(c))
+        const unsigned char digit = kDigitValues[static_cast<unsigned char>(c)];
+        if (digit == kNotHex)
             break;
-        value = value * 16 + static_cast<std::uint64_t>(HexDigitValue(c));
+        value = value * 16 + digit;
     }
     return value;
 }
