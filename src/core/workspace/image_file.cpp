@@ -18,6 +18,7 @@ namespace tarnwick::workspace {
 namespace {
 
 constexpr const char *kTooLarge = "the file is larger than 16 MiB";
+constexpr std::size_t kRowLabelRoom = 6;
 
 std::string ErrnoText(int error)
 {
@@ -82,8 +83,12 @@ std::vector<std::string> SplitNonBlankLines(const std::string &bytes)
             nextLf = next('\n', start);
         const std::size_t end = std::min(nextCr, nextLf);
         const std::string_view line = std::string_view(bytes).substr(start, end - start);
-        if (!IsBlank(line))
-            lines.emplace_back(line);
+        if (!IsBlank(line)) {
+            // Room for the row label in front, so listing the line as a row copies nothing.
+            std::string &kept = lines.emplace_back();
+            kept.reserve(line.size() + kRowLabelRoom);
+            kept.assign(line);
+        }
         // Whatever CR and LF follow only end lines, and a blank line between them is skipped.
         start = end + 1;
     }

@@ -53,8 +53,11 @@ bool Open(Workspace &ws, Prompter &prompter)
 void ListLines(Workspace &ws, std::vector<std::string> &&lines)
 {
     ws.Rows.reserve(ws.Rows.size() + lines.size());
-    for (std::string &line : lines)
-        ws.Rows.push_back(records::RowLabel(ws.RowCount() + 1) + line);
+    for (std::string &line : lines) {
+        // In place: lines from SplitNonBlankLines have room for the label.
+        line.insert(0, records::RowLabel(ws.RowCount() + 1));
+        ws.Rows.push_back(std::move(line));
+    }
 }
 
 bool OpenPath(Workspace &ws, Prompter &prompter, const std::string &path)
