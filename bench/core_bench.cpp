@@ -59,8 +59,10 @@ const Job kJobs[] = {
             for (auto _ : state) {
                 Workspace ws;
                 workspace::StartUp(ws);
-                if (!workspace::OpenPath(ws, prompter, image.path))
+                if (!workspace::OpenPath(ws, prompter, image.path)) {
                     state.SkipWithError("the image cannot be opened");
+                    break;
+                }
                 benchmark::DoNotOptimize(ws.Rows.data());
             }
         }},
@@ -68,8 +70,10 @@ const Job kJobs[] = {
     {"verify",
         [](benchmark::State &state, const Image &image) {
             Workspace ws = Opened(image);
-            if (!ws.ErrorLog.empty())
+            if (!ws.ErrorLog.empty()) {
                 state.SkipWithError("the image is not clean");
+                return;
+            }
             for (auto _ : state) {
                 workspace::Verify(ws);
                 benchmark::DoNotOptimize(ws.ErrorLog.data());
