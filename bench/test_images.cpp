@@ -65,7 +65,8 @@ std::string Record(Layout layout, unsigned wordAddress, const std::vector<unsign
     const unsigned count = static_cast<unsigned>(words.size()) * (bytes ? 2 : 1);
     const unsigned address = wordAddress * (bytes ? 2 : 1);
     unsigned sum = count + (address >> 8) + (address & 0xFF);
-    std::string text = ":" + Hex(count, 2) + Hex(address, 4) + "00";
+    std::string text(1, ':');
+    text += Hex(count, 2) + Hex(address, 4) + "00";
     for (unsigned word : words) {
         const unsigned high = word >> 8, low = word & 0xFF;
         text += bytes ? Hex(low, 2) + Hex(high, 2) : Hex(high, 2) + Hex(low, 2);
