@@ -10,7 +10,8 @@ TEST(RecordChecksum, MatchesWorkedExamples)
 {
     const std::pair<std::string, std::string> cases[] = {{"00000001", "FF"}, {"0200000001", "FD"},
         {"02400E00F13F", "80"}, {"FF01", "00"}, {"0a0b", "EB"}, {"0A0B", "EB"}, {"ABC", "49"},
-        {"G1", "00"}, {"", "00"}, {"0F", "F1"}};
+        {"G1", "00"}, {"", "00"}, {"0F", "F1"}, {"1G", "FF"}, {"A", "F6"}, {"0g0a", "F6"},
+        {"zz10\x80\xff", "F0"}};
     for (const auto &[text, expected] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(RecordChecksum(text), expected);

@@ -2,8 +2,28 @@
 #include "core/records/hex_text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace tarnwick::records {
+
+namespace {
+
+constexpr unsigned char kNotHex = 0xFF;
+
+// The value of each character as a hex digit, kNotHex for any other character.
+constexpr std::array<unsigned char, 256> kDigitValues = [] {
+    std::array<unsigned char, 256> values{};
+    values.fill(kNotHex);
+    for (int c = '0'; c <= '9'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) {
+        values[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - 'A' + 10);
+        values[static_cast<std::size_t>(c - 'A' + 'a')] = static_cast<unsigned char>(c - 'A' + 10);
+    }
+    return values;
+}();
+
+} // namespace
 
 std::string_view Positions(std::string_view text, std::int64_t first, std::int64_t last)
 {
@@ -18,27 +38,23 @@ std::string_view Positions(std::string_view text, std::int64_t first, std::int64
 
 bool IsHexDigit(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    return kDigitValues[static_cast<unsigned char>(c)] != kNotHex;
 }
 
 int HexDigitValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
+    const unsigned char value = kDigitValues[static_cast<unsigned char>(c)];
+    return value == kNotHex ? 0 : value;
 }
 
 std::uint64_t ReadHex(std::string_view text)
 {
     std::uint64_t value = 0;
     for (char c : text) {
-        if (!IsHexDigit(c))
+        const unsigned char digit = kDigitValues[static_cast<unsigned char>(c)];
+        if (digit == kNotHex)
             break;
-        value = value * 16 + static_cast<std::uint64_t>(HexDigitValue(c));
+        value = value * 16 + digit;
     }
     return value;
 }
@@ -62,12 +78,25 @@ std::string ToHex(std::uint64_t value)
 
 std::string RecordChecksum(std::string_view text)
 {
+    // Verification sums every record, so each pair is read through a table: a pair reads as
+    // ReadHex would read it, the high digit alone when the low one is no hex digit.
     unsigned sum = 0;
-    for (std::size_t i = 0; i < text.size(); i += 2)
-        sum += static_cast<unsigned>(ReadHex(text.substr(i, 2)));
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    for (; i + 1 < size; i += 2) {
+        const unsigned high = kDigitValues[static_cast<unsigned char>(text[i])];
+        const unsigned low = kDigitValues[static_cast<unsigned char>(text[i + 1])];
+        if (high < 16)
+            sum += low < 16 ? high * 16 + low : high;
+    }
+    if (i < size) {
+        const unsigned high = kDigitValues[static_cast<unsigned char>(text[i])];
+        if (high < 16)
+            sum += high;
+    }
     const unsigned checksum = (256 - (sum & 0xFF)) & 0xFF;
-    std::string result = ToHex(checksum);
-    return result.size() == 1 ? "0" + result : result;
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    return {kDigits[checksum >> 4], kDigits[checksum & 0xF]};
 }
 
 std::string SwapWordBytes(std::string_view text, bool insertBlank)

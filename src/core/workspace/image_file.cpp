@@ -1,6 +1,7 @@
 // Reading an image file into lines and writing files atomically.
 #include "core/workspace/image_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -16,12 +17,15 @@ namespace tarnwick::workspace {
 
 namespace {
 
+constexpr const char *kTooLarge = "the file is larger than 16 MiB";
+constexpr std::size_t kRowLabelRoom = 6;
+
 std::string ErrnoText(int error)
 {
     return std::strerror(error);
 }
 
-bool IsBlank(const std::string &line)
+bool IsBlank(std::string_view line)
 {
     return line.find_first_not_of(' ') == std::string::npos;
 }
@@ -60,15 +64,31 @@ private:
 
 std::vector<std::string> SplitNonBlankLines(const std::string &bytes)
 {
+    const std::size_t size = bytes.size();
+    // The next CR and the next LF, each found by memchr and kept until the scan passes it: two
+    // fast searches instead of looking every byte up in the set of line ends.
+    const auto next = [&bytes, size](char lineEnd, std::size_t from) {
+        const void *found = std::memchr(bytes.data() + from, lineEnd, size - from);
+        return found ? static_cast<std::size_t>(static_cast<const char *>(found) - bytes.data())
+                     : size;
+    };
+    std::size_t nextCr = next('\r', 0), nextLf = next('\n', 0);
+
     std::vector<std::string> lines;
     std::size_t start = 0;
-    while (start <= bytes.size()) {
-        std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
-        if (!IsBlank(line))
-            lines.push_back(std::move(line));
+    while (start <= size) {
+        if (nextCr < start)
+            nextCr = next('\r', start);
+        if (nextLf < start)
+            nextLf = next('\n', start);
+        const std::size_t end = std::min(nextCr, nextLf);
+        const std::string_view line = std::string_view(bytes).substr(start, end - start);
+        if (!IsBlank(line)) {
+            // Room for the row label in front, so listing the line as a row copies nothing.
+            std::string &kept = lines.emplace_back();
+            kept.reserve(line.size() + kRowLabelRoom);
+            kept.assign(line);
+        }
         // Whatever CR and LF follow only end lines, and a blank line between them is skipped.
         start = end + 1;
     }
@@ -95,14 +115,25 @@ ImageLines ReadImageFile(const std::string &path)
         result.failure = IoFailure{path, "its size cannot be read"};
         return result;
     }
+    // Refused before reading, so a huge file is never held in memory.
     if (static_cast<std::uintmax_t>(size) > kMaxImageBytes) {
-        result.failure = IoFailure{path, "the file is larger than 16 MiB"};
+        result.failure = IoFailure{path, kTooLarge};
         return result;
     }
     in.seekg(0, std::ios::beg);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (!in.read(bytes.data(), size) || in.gcount() != size) {
         result.failure = IoFailure{path, errno ? ErrnoText(errno) : "the file could not be read"};
+        return result;
+    }
+    return ImageLinesFromBytes(path, bytes);
+}
+
+ImageLines ImageLinesFromBytes(const std::string &path, const std::string &bytes)
+{
+    ImageLines result;
+    if (bytes.size() > kMaxImageBytes) {
+        result.failure = IoFailure{path, kTooLarge};
         return result;
     }
     result.lines = SplitNonBlankLines(bytes);
@@ -147,11 +178,16 @@ std::optional<IoFailure> WriteFileAtomic(const std::string &path, const std::str
     {
     };
     const bool replacing = ::stat(target.c_str(), &existing) == 0;
+    // The folder alone would let a read-only file be replaced; the file's own mode must too.
+    if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return IoFailure{path, ErrnoText(errno)};
     fs::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
 
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string hiddenName = target.filename().string();
+    hiddenName.insert(hiddenName.begin(), '.'); // not "." + name: gcc 12 -O3 warns falsely
+    std::string pattern = (folder / (hiddenName + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return IoFailure{path, ErrnoText(errno)};

@@ -25,6 +25,10 @@ struct ImageLines
 // kMaxImageBytes or with more non-blank lines than the row list holds.
 ImageLines ReadImageFile(const std::string &path);
 
+// The lines of a file's bytes as ReadImageFile gives them, with the same refusals; path only
+// names the file in a refusal.
+ImageLines ImageLinesFromBytes(const std::string &path, const std::string &bytes);
+
 // Splits file bytes into non-blank lines (no limits applied).
 std::vector<std::string> SplitNonBlankLines(const std::string &bytes);
 
@@ -32,8 +36,10 @@ std::vector<std::string> SplitNonBlankLines(const std::string &bytes);
 std::string ImageBytes(const std::vector<std::string> &rows);
 
 // Writes a temporary file beside path, flushes it to disk and renames it over path, keeping
-// the permissions of a file it replaces. On failure the old file is untouched and no
-// temporary file is left.
+// the permissions of a file it replaces; a file the user may not write is refused. On failure
+// the old file is untouched and no temporary file is left. A process killed while saving may
+// leave its hidden ".name.XXXXXX" beside path; later saves use fresh names and leave such files
+// alone, as another running save may still own one.
 std::optional<IoFailure> WriteFileAtomic(const std::string &path, const std::string &bytes);
 
 } // namespace tarnwick::workspace

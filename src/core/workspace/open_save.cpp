@@ -50,6 +50,16 @@ bool Open(Workspace &ws, Prompter &prompter)
     return OpenPath(ws, prompter, path);
 }
 
+void ListLines(Workspace &ws, std::vector<std::string> &&lines)
+{
+    ws.Rows.reserve(ws.Rows.size() + lines.size());
+    for (std::string &line : lines) {
+        // In place: lines from SplitNonBlankLines have room for the label.
+        line.insert(0, records::RowLabel(ws.RowCount() + 1));
+        ws.Rows.push_back(std::move(line));
+    }
+}
+
 bool OpenPath(Workspace &ws, Prompter &prompter, const std::string &path)
 {
     const std::string oldText = ws.View.StatusText;
@@ -68,9 +78,7 @@ bool OpenPath(Workspace &ws, Prompter &prompter, const std::string &path)
     ws.CurrentPath = path;
     Clear_Disable(ws);
     ws.View.FileName = ShortFileName(path);
-    ws.Rows.reserve(image.lines.size());
-    for (std::string &line : image.lines)
-        ws.Rows.push_back(records::RowLabel(ws.RowCount() + 1) + line);
+    ListLines(ws, std::move(image.lines));
     ws.Modified = false;
     SetStatus(ws, "Verifiing file", StatusColour::Blue);
     Verify(ws);

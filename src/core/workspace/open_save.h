@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/workspace/image_file.h"
 #include "core/workspace/prompter.h"
@@ -18,6 +19,8 @@ std::string FailureMessage(const char *action, const IoFailure &failure);
 // The Open command: save question, open dialog, then OpenPath. Returns true when the
 // workspace was reset (the rows may have changed).
 bool Open(Workspace &ws, Prompter &prompter);
+// Appends one row per line: RowLabel(row number) followed by the line as it stands.
+void ListLines(Workspace &ws, std::vector<std::string> &&lines);
 // Reads path into the row list and verifies it, as Open does once the dialog has chosen.
 // A file that cannot be read is reported and changes nothing; returns false then.
 bool OpenPath(Workspace &ws, Prompter &prompter, const std::string &path);

@@ -1,0 +1,134 @@
+// Benchmarks of the core on the test images, in bytes of image file per second.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
+
+#include "core/workspace/image_file.h"
+#include "core/workspace/open_save.h"
+#include "core/workspace/verify.h"
+#include "test_images.h"
+
+using namespace tarnwick;
+using workspace::Workspace;
+
+namespace {
+
+// Answers every question with OK and cancels every dialog; the benchmarks never ask anything.
+class SilentPrompter : public workspace::Prompter
+{
+public:
+    workspace::Answer ask(const std::string &, workspace::Buttons, workspace::Icon) override
+    {
+        return workspace::Answer::Ok;
+    }
+    std::optional<std::string> chooseOpenPath(const std::string &) override { return {}; }
+    std::optional<std::string> chooseSavePath(const std::string &) override { return {}; }
+};
+
+struct Image
+{
+    std::string name;  // e.g. widest-inhx16
+    std::string bytes; // the file's bytes
+    std::string path;  // the same bytes on disk
+};
+
+// The image opened as the window opens it.
+Workspace Opened(const Image &image)
+{
+    Workspace ws;
+    workspace::StartUp(ws);
+    SilentPrompter prompter;
+    workspace::OpenPath(ws, prompter, image.path);
+    return ws;
+}
+
+// One job of the core; the loop runs it once per iteration.
+struct Job
+{
+    const char *name;
+    std::function<void(benchmark::State &, const Image &)> run;
+};
+
+const Job kJobs[] = {
+    // Opening: reading the file, listing the rows and verifying them.
+    {"open",
+        [](benchmark::State &state, const Image &image) {
+            SilentPrompter prompter;
+            for (auto _ : state) {
+                Workspace ws;
+                workspace::StartUp(ws);
+                if (!workspace::OpenPath(ws, prompter, image.path)) {
+                    state.SkipWithError("the image cannot be opened");
+                    break;
+                }
+                benchmark::DoNotOptimize(ws.Rows.data());
+            }
+        }},
+    // Verification alone, as after an edit.
+    {"verify",
+        [](benchmark::State &state, const Image &image) {
+            Workspace ws = Opened(image);
+            if (!ws.ErrorLog.empty()) {
+                state.SkipWithError("the image is not clean");
+                return;
+            }
+            for (auto _ : state) {
+                workspace::Verify(ws);
+                benchmark::DoNotOptimize(ws.ErrorLog.data());
+            }
+        }},
+    // The bytes a save writes.
+    {"save_bytes",
+        [](benchmark::State &state, const Image &image) {
+            const Workspace ws = Opened(image);
+            for (auto _ : state) {
+                std::string bytes = workspace::ImageBytes(ws.Rows);
+                benchmark::DoNotOptimize(bytes.data());
+            }
+        }},
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder =
+        fs::temp_directory_path() / ("tarnwick-bench-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+
+    std::vector<Image> images;
+    for (const auto &shape : bench::Shapes()) {
+        for (bench::Layout layout : {bench::Layout::Inhx8m, bench::Layout::Inhx16}) {
+            Image image{shape.name + "-" + bench::LayoutName(layout),
+                bench::MakeImage(shape, layout),
+                (folder / bench::FileName(shape, layout)).string()};
+            if (const auto failure = workspace::WriteFileAtomic(image.path, image.bytes)) {
+                std::fprintf(stderr, "%s: %s\n", failure->path.c_str(), failure->reason.c_str());
+                return 2;
+            }
+            images.push_back(std::move(image));
+        }
+    }
+    for (const Job &job : kJobs) {
+        for (const Image &image : images) {
+            benchmark::RegisterBenchmark((std::string(job.name) + "/" + image.name).c_str(),
+                [&job, &image](benchmark::State &state) {
+                    job.run(state, image);
+                    state.SetBytesProcessed(
+                        state.iterations() * static_cast<std::int64_t>(image.bytes.size()));
+                })
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,29 @@
+// Clean test images of known shape in both layouts, for the benchmarks and the peer comparison.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tarnwick::bench {
+
+enum class Layout { Inhx8m, Inhx16 };
+
+struct ImageShape
+{
+    std::string name;
+    int programRecords; // each followed by the ID, configuration, EEPROM and end-of-file records
+    int wordsPerRecord;
+};
+
+// The chip's program memory (1024 words in 8-word records), the most rows the program accepts
+// (9999 rows of 8-word records) and the widest records (9999 rows of 127 words).
+const std::vector<ImageShape> &Shapes();
+
+// The words of program memory repeat every 1024 words, so records past the chip's end rewrite
+// addresses with the same words (peer tools accept that as redundant, not contradictory).
+std::string MakeImage(const ImageShape &shape, Layout layout);
+
+const char *LayoutName(Layout layout); // "inhx8m" or "inhx16"
+std::string FileName(const ImageShape &shape, Layout layout);
+
+} // namespace tarnwick::bench
