@@ -3,11 +3,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/disasm/asm_file.h"
+#include "core/disasm/listing.h"
+#include "core/editing/editors.h"
 #include "core/records/hex_text.h"
+#include "core/records/port_b.h"
+#include "core/transform/layout_conversion.h"
+#include "core/transform/pin_relocation.h"
 #include "core/workspace/image_file.h"
 #include "core/workspace/open_save.h"
 #include "core/workspace/verify.h"
@@ -165,6 +172,178 @@ void SaveUnchangedStep(const Road &road)
     Require(SplitNonBlankLines(saved) == road.lines, "a saved image reads back the same");
 }
 
+// Answers every question with its default and counts them.
+class SilentPrompter : public Prompter
+{
+public:
+    int asked = 0;
+    Answer ask(const std::string &, Buttons buttons, Icon) override
+    {
+        ++asked;
+        return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
+    }
+    std::optional<std::string> chooseOpenPath(const std::string &) override { return {}; }
+    std::optional<std::string> chooseSavePath(const std::string &) override { return {}; }
+};
+
+std::string Upper(std::string_view text)
+{
+    std::string upper(text);
+    for (char &c : upper) {
+        if (c >= 'a' && c <= 'f')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+// A record as a conversion there and back must return it: count, address and checksum digits
+// may change case, the data may not.
+bool SameApartFromFieldCase(std::string_view before, std::string_view after)
+{
+    if (before.size() != after.size() || before.size() < 11)
+        return before == after;
+    const std::size_t n = before.size();
+    return Upper(before.substr(0, 9)) == Upper(after.substr(0, 9))
+        && before.substr(9, n - 11) == after.substr(9, n - 11)
+        && Upper(before.substr(n - 2)) == Upper(after.substr(n - 2));
+}
+
+// Layout conversion twice: refused without a change, or back to the start where the layout
+// promises it (even byte addresses from INHX8M, counts below 80 hex from INHX16).
+void ConvertTwiceStep(const Road &road)
+{
+    Road converted = road;
+    SilentPrompter prompter;
+    const std::string startLayout = road.ws.FileFormat;
+    if (!tarnwick::transform::ConvertLayout(converted.ws, prompter)) {
+        Require(prompter.asked == 1 && converted.ws.Rows == road.ws.Rows
+                && converted.ws.FileFormat == startLayout && !converted.ws.Modified,
+            "a refused conversion says so and changes nothing");
+        return;
+    }
+    CheckLabels(converted);
+    Require(converted.ws.Modified, "a conversion modifies the image");
+
+    if (!tarnwick::transform::ConvertLayout(converted.ws, prompter))
+        return;
+    CheckLabels(converted);
+    Require(converted.ws.FileFormat == startLayout, "two conversions give the starting layout");
+    for (std::size_t rowIndex = 0; rowIndex < road.ws.Rows.size(); ++rowIndex) {
+        const std::string_view before = RecordText(road.ws.Rows[rowIndex]);
+        const std::string_view after = RecordText(converted.ws.Rows[rowIndex]);
+        const std::string_view type = tarnwick::records::Positions(before, 8, 9);
+        const std::uint64_t countAndAddress =
+            tarnwick::records::ReadHex(tarnwick::records::Positions(before, 2, 7));
+        // Count and address read as one number only when all six are hex digits.
+        const bool promised =
+            tarnwick::records::IsHexNumber(tarnwick::records::Positions(before, 2, 7))
+            && (type == "00" || type == "01")
+            && (startLayout == "INHX8M" ? countAndAddress % 2 == 0 : countAndAddress < 0x800000);
+        if (promised)
+            Require(SameApartFromFieldCase(before, after), "converting twice gives the rows back");
+    }
+}
+
+// The data words' low 14 bits, high byte first.
+std::vector<std::string> Words(std::string_view record, const std::string &fileFormat)
+{
+    std::string data(tarnwick::records::DataField(record));
+    if (fileFormat == "INHX8M")
+        data = tarnwick::records::SwapWordBytes(data, false);
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < data.size(); i += 4)
+        words.push_back(data.substr(i, 4));
+    return words;
+}
+
+// Pin relocation to every pin: labels kept, rows after the program untouched, still clean, and
+// moving to the pin in force changes no word but masks of other pins.
+void RelocateStep(const Road &road)
+{
+    if (road.ws.IoPin == kNoPin)
+        return;
+    for (int pin = 0; pin < kNoPin; ++pin) {
+        Road moved = road;
+        moved.ws.IoPin = pin;
+        tarnwick::transform::RemapIoPin(moved.ws);
+        CheckLabels(moved);
+        for (std::size_t rowIndex = static_cast<std::size_t>(road.ws.LastProgramRow);
+             rowIndex < road.ws.Rows.size(); ++rowIndex)
+            Require(
+                moved.ws.Rows[rowIndex] == road.ws.Rows[rowIndex], "rows after the program stay");
+        Workspace check = moved.ws;
+        Verify(check);
+        Require(check.ErrorLog.empty(), "a relocated image verifies clean");
+        Road again = moved;
+        tarnwick::transform::RemapIoPin(again.ws);
+        Require(again.ws.Rows == moved.ws.Rows, "relocating twice to one pin is relocating once");
+        if (pin != road.ws.IoPin)
+            continue;
+        for (int rowIndex = 0; rowIndex < road.ws.LastProgramRow; ++rowIndex) {
+            const auto before = Words(
+                RecordText(road.ws.Rows[static_cast<std::size_t>(rowIndex)]), road.ws.FileFormat);
+            const auto after = Words(
+                RecordText(moved.ws.Rows[static_cast<std::size_t>(rowIndex)]), road.ws.FileFormat);
+            Require(before.size() == after.size(), "relocation keeps every word");
+            for (std::size_t w = 0; w < before.size(); ++w) {
+                const bool mask = before[w].size() == 4 && before[w].compare(0, 2, "30") == 0
+                    && w + 1 < before.size() && before[w + 1] == "0066";
+                const bool bitInstruction = tarnwick::records::PortBBitPin(before[w]).has_value();
+                if (mask)
+                    continue;
+                // A bit instruction on another pin joins the pin in force; one on it stays.
+                const auto value = tarnwick::records::ReadHex(before[w]) & 0x3FFF;
+                if (bitInstruction)
+                    Require(((value & ~0x380u) | (static_cast<unsigned>(pin) << 7))
+                            == tarnwick::records::ReadHex(after[w]),
+                        "relocating to the pin in force moves only other pins' instructions");
+                else
+                    Require(
+                        before[w] == after[w], "relocating to the pin in force changes no word");
+            }
+        }
+    }
+}
+
+// The configuration editor's OK with the settings shown: a fresh word and checksum, still clean.
+void ConfigStep(const Road &road)
+{
+    const int rowIndex = road.ws.ConfigRow - 1;
+    if (tarnwick::editing::ChooseEditor(road.ws, rowIndex) != tarnwick::editing::Editor::Config)
+        return;
+    Road edited = road;
+    const tarnwick::editing::ConfigEdit edit =
+        tarnwick::editing::LoadConfigEditor(edited.ws, rowIndex);
+    tarnwick::editing::ConfirmConfigEdit(edited.ws, edit, edit.settings);
+    tarnwick::editing::AfterEditorClosed(edited.ws, tarnwick::editing::Editor::Config);
+    CheckLabels(edited);
+    Require(edited.ws.Modified, "the configuration editor modifies the image");
+    Require(edited.ws.ErrorLog.empty(), "a rebuilt configuration record verifies clean");
+    Require(edited.ws.Rows[static_cast<std::size_t>(rowIndex)].size()
+            == road.ws.Rows[static_cast<std::size_t>(rowIndex)].size(),
+        "the configuration record keeps its length");
+}
+
+// The disassembly: header, empty line, one line per program word, then the notes.
+void DisasmStep(const Road &road)
+{
+    const std::vector<std::string> lines = tarnwick::disasm::BuildDisassembly(road.ws);
+    Require(lines.size() >= 2 && lines[1].empty(), "the listing starts with its header");
+    std::size_t words = 0;
+    for (int rowIndex = 0; rowIndex < road.ws.LastProgramRow; ++rowIndex)
+        words += (tarnwick::records::DataField(
+                      RecordText(road.ws.Rows[static_cast<std::size_t>(rowIndex)]))
+                         .size()
+                     + 3)
+            / 4;
+    Require(
+        lines.size() >= 2 + words && lines.size() <= 2 + words + 3, "one line per program word");
+    for (std::size_t i = 2; i < 2 + words; ++i)
+        Require(lines[i].size() >= 6 && lines[i][0] == 'L', "instruction lines start with a label");
+    const std::string bytes = tarnwick::disasm::AsmFileBytes(lines);
+    Require(bytes.size() >= 2 * (lines.size() - 2), "every listed line is written");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -176,8 +355,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ListStep(road);
     VerifyStep(road);
     SaveUnchangedStep(road);
-    if (!road.ws.ErrorLog.empty())
+    if (!road.ws.ErrorLog.empty()) {
+        DisasmStep(road); // the disassembler also lists a faulty image, after asking
         return 0;
-    // The commands offered only on a clean image go on from here, each followed by CheckLabels.
+    }
+    // The commands offered only on a clean image.
+    ConvertTwiceStep(road);
+    RelocateStep(road);
+    ConfigStep(road);
+    DisasmStep(road);
     return 0;
 }
