@@ -5,6 +5,10 @@
 #include <functional>
 #include <unistd.h>
 
+#include "core/disasm/asm_file.h"
+#include "core/disasm/listing.h"
+#include "core/transform/layout_conversion.h"
+#include "core/transform/pin_relocation.h"
 #include "core/workspace/image_file.h"
 #include "core/workspace/open_save.h"
 #include "core/workspace/verify.h"
@@ -85,6 +89,48 @@ const Job kJobs[] = {
             const Workspace ws = Opened(image);
             for (auto _ : state) {
                 std::string bytes = workspace::ImageBytes(ws.Rows);
+                benchmark::DoNotOptimize(bytes.data());
+            }
+        }},
+    // Layout conversion of the whole image; each iteration starts from the opened rows.
+    {"convert",
+        [](benchmark::State &state, const Image &image) {
+            const Workspace opened = Opened(image);
+            SilentPrompter prompter;
+            for (auto _ : state) {
+                state.PauseTiming();
+                Workspace ws = opened;
+                state.ResumeTiming();
+                if (!transform::ConvertLayout(ws, prompter)) {
+                    state.SkipWithError("the image cannot be converted");
+                    break;
+                }
+                benchmark::DoNotOptimize(ws.Rows.data());
+            }
+        }},
+    // Pin relocation to another pin over the program rows.
+    {"relocate",
+        [](benchmark::State &state, const Image &image) {
+            const Workspace opened = Opened(image);
+            if (opened.IoPin == workspace::kNoPin) {
+                state.SkipWithError("the image drives no port B pin");
+                return;
+            }
+            for (auto _ : state) {
+                state.PauseTiming();
+                Workspace ws = opened;
+                ws.IoPin = (opened.IoPin + 1) % workspace::kNoPin;
+                state.ResumeTiming();
+                transform::RemapIoPin(ws);
+                benchmark::DoNotOptimize(ws.Rows.data());
+            }
+        }},
+    // The disassembly listing and the bytes of its file.
+    {"disasm",
+        [](benchmark::State &state, const Image &image) {
+            const Workspace ws = Opened(image);
+            for (auto _ : state) {
+                std::string bytes = disasm::AsmFileBytes(disasm::BuildDisassembly(ws));
                 benchmark::DoNotOptimize(bytes.data());
             }
         }},
