@@ -12,24 +12,13 @@
 #include "core/workspace/image_file.h"
 #include "core/workspace/open_save.h"
 #include "core/workspace/verify.h"
+#include "scripted_prompter.h"
 #include "test_images.h"
 
 using namespace tarnwick;
 using workspace::Workspace;
 
 namespace {
-
-// Answers every question with OK and cancels every dialog; the benchmarks never ask anything.
-class SilentPrompter : public workspace::Prompter
-{
-public:
-    workspace::Answer ask(const std::string &, workspace::Buttons, workspace::Icon) override
-    {
-        return workspace::Answer::Ok;
-    }
-    std::optional<std::string> chooseOpenPath(const std::string &) override { return {}; }
-    std::optional<std::string> chooseSavePath(const std::string &) override { return {}; }
-};
 
 struct Image
 {
@@ -43,7 +32,7 @@ Workspace Opened(const Image &image)
 {
     Workspace ws;
     workspace::StartUp(ws);
-    SilentPrompter prompter;
+    testing::ScriptedPrompter prompter;
     workspace::OpenPath(ws, prompter, image.path);
     return ws;
 }
@@ -59,7 +48,7 @@ const Job kJobs[] = {
     // Opening: reading the file, listing the rows and verifying them.
     {"open",
         [](benchmark::State &state, const Image &image) {
-            SilentPrompter prompter;
+            testing::ScriptedPrompter prompter;
             for (auto _ : state) {
                 Workspace ws;
                 workspace::StartUp(ws);
@@ -96,7 +85,7 @@ const Job kJobs[] = {
     {"convert",
         [](benchmark::State &state, const Image &image) {
             const Workspace opened = Opened(image);
-            SilentPrompter prompter;
+            testing::ScriptedPrompter prompter;
             for (auto _ : state) {
                 state.PauseTiming();
                 Workspace ws = opened;

@@ -10,23 +10,13 @@
 #include "core/records/hex_text.h"
 #include "core/workspace/image_file.h"
 #include "core/workspace/verify.h"
+#include "scripted_prompter.h"
 #include "test_images.h"
 #include "ui/main_form.h"
 
 using namespace tarnwick;
 
 namespace {
-
-class SilentPrompter : public workspace::Prompter
-{
-public:
-    workspace::Answer ask(const std::string &, workspace::Buttons, workspace::Icon) override
-    {
-        return workspace::Answer::Ok;
-    }
-    std::optional<std::string> chooseOpenPath(const std::string &) override { return {}; }
-    std::optional<std::string> chooseSavePath(const std::string &) override { return {}; }
-};
 
 struct Image
 {
@@ -37,7 +27,7 @@ struct Image
 // Opening as the command line opens: read, list, verify, then every widget painted.
 void OpenAndPaint(benchmark::State &state, const Image &image)
 {
-    SilentPrompter prompter;
+    testing::ScriptedPrompter prompter;
     ui::MainForm window(prompter);
     window.show();
     QApplication::processEvents();
@@ -52,7 +42,7 @@ void OpenAndPaint(benchmark::State &state, const Image &image)
 // and the repaint of what changed, with the edited row scrolled into view.
 void EditVerifyAndPaint(benchmark::State &state, const Image &image)
 {
-    SilentPrompter prompter;
+    testing::ScriptedPrompter prompter;
     ui::MainForm window(prompter);
     window.show();
     window.openImage(image.path);

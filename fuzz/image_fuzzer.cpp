@@ -19,6 +19,7 @@
 #include "core/workspace/open_save.h"
 #include "core/workspace/verify.h"
 #include "core/workspace/workspace.h"
+#include "scripted_prompter.h"
 
 using namespace tarnwick::workspace;
 
@@ -172,20 +173,6 @@ void SaveUnchangedStep(const Road &road)
     Require(SplitNonBlankLines(saved) == road.lines, "a saved image reads back the same");
 }
 
-// Answers every question with its default and counts them.
-class SilentPrompter : public Prompter
-{
-public:
-    int asked = 0;
-    Answer ask(const std::string &, Buttons buttons, Icon) override
-    {
-        ++asked;
-        return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
-    }
-    std::optional<std::string> chooseOpenPath(const std::string &) override { return {}; }
-    std::optional<std::string> chooseSavePath(const std::string &) override { return {}; }
-};
-
 std::string Upper(std::string_view text)
 {
     std::string upper(text);
@@ -213,10 +200,10 @@ bool SameApartFromFieldCase(std::string_view before, std::string_view after)
 void ConvertTwiceStep(const Road &road)
 {
     Road converted = road;
-    SilentPrompter prompter;
+    tarnwick::testing::ScriptedPrompter prompter;
     const std::string startLayout = road.ws.FileFormat;
     if (!tarnwick::transform::ConvertLayout(converted.ws, prompter)) {
-        Require(prompter.asked == 1 && converted.ws.Rows == road.ws.Rows
+        Require(prompter.questions.size() == 1 && converted.ws.Rows == road.ws.Rows
                 && converted.ws.FileFormat == startLayout && !converted.ws.Modified,
             "a refused conversion says so and changes nothing");
         return;
