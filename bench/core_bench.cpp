@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string_view>
 #include <unistd.h>
 
 #include "core/disasm/asm_file.h"
@@ -121,6 +122,19 @@ const Job kJobs[] = {
             for (auto _ : state) {
                 std::string bytes = disasm::AsmFileBytes(disasm::BuildDisassembly(ws));
                 benchmark::DoNotOptimize(bytes.data());
+            }
+        }},
+    // The listing file's bytes in pieces, as tarnwick-cli writes them.
+    {"disasm_file",
+        [](benchmark::State &state, const Image &image) {
+            const Workspace ws = Opened(image);
+            for (auto _ : state) {
+                std::size_t size = 0;
+                disasm::ForEachAsmFilePiece(ws, [&size](std::string_view piece) {
+                    benchmark::DoNotOptimize(piece.data());
+                    size += piece.size();
+                });
+                benchmark::DoNotOptimize(size);
             }
         }},
 };

@@ -6,9 +6,9 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <string_view>
 
 #include "core/disasm/asm_file.h"
-#include "core/disasm/listing.h"
 #include "core/editing/config_word.h"
 #include "core/editing/editors.h"
 #include "core/keycode/converter_checks.h"
@@ -60,7 +60,7 @@ public:
         std::replace(line.begin(), line.end(), '\n', ':');
         const auto colon = line.find(':');
         if (colon != std::string::npos && colon + 1 < line.size() && line[colon + 1] != ' ')
-            line.insert(colon + 1, " ");
+            line = line.substr(0, colon + 1) + " " + line.substr(colon + 1);
         m_err << "tarnwick-cli: " << line << "\n";
         return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
     }
@@ -128,20 +128,29 @@ std::optional<int> LoadSingleImage(Context &context)
     return std::nullopt;
 }
 
-// Writes the result to -o FILE (atomically) or to standard output.
-int WriteOutput(Context &context, const std::string &bytes, int status)
+// Writes the result to -o FILE (atomically) or to standard output. The bytes come in pieces,
+// so an output larger than the image is never held whole.
+int WriteOutputFrom(Context &context, const workspace::ByteSource &source, int status)
 {
     const std::string target = context.option("-o");
     if (target.empty() || target == "-") {
-        context.out << bytes;
+        source([&context](std::string_view bytes) {
+            context.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        });
         return status;
     }
-    if (auto failure = workspace::WriteFileAtomic(target, bytes)) {
+    if (auto failure = workspace::WriteFileAtomicFrom(target, source)) {
         context.err << "tarnwick-cli: Cannot save " << failure->path << ": " << failure->reason
                     << "\n";
         return kExitUsage;
     }
     return status;
+}
+
+int WriteOutput(Context &context, const std::string &bytes, int status)
+{
+    return WriteOutputFrom(
+        context, [&bytes](const workspace::ByteSink &sink) { sink(bytes); }, status);
 }
 
 // Commands that only work on a clean image print its report and stop otherwise.
@@ -239,10 +248,11 @@ int Disasm(Context &context)
         context.err
             << "tarnwick-cli: warning: the image has faults, so the disassembled code may be "
                "incorrect\n";
-    const int status =
-        WriteOutput(context, disasm::AsmFileBytes(disasm::BuildDisassembly(context.ws)),
-            faulty ? kExitFaulty : kExitClean);
-    return status;
+    return WriteOutputFrom(
+        context,
+        [&context](
+            const workspace::ByteSink &sink) { disasm::ForEachAsmFilePiece(context.ws, sink); },
+        faulty ? kExitFaulty : kExitClean);
 }
 
 // The converter's messages hold Latin-1 text (the degree sign); terminals expect UTF-8.

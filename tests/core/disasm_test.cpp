@@ -173,6 +173,29 @@ TEST(GetOpcodeName, DecodesEveryRuleAndItsEdges)
     }
 }
 
+TEST(AppendOpcodeName, AgreesWithTheRulesForEveryWord)
+{
+    // Every word of four upper-case digits, first as it is decoded and kept, then as it is
+    // read back from the table; each result goes behind text already there.
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int value = 0; value < 0x10000; ++value) {
+            const std::string word = {kDigits[value >> 12], kDigits[(value >> 8) & 15],
+                kDigits[(value >> 4) & 15], kDigits[value & 15]};
+            std::string text = "L0000\t";
+            AppendOpcodeName(text, word);
+            ASSERT_EQ(text, "L0000\t" + GetOpcodeName(word)) << "word " << word << " pass " << pass;
+        }
+    }
+    // Other texts keep the rules' reading: lower case, non-digits, short and long words.
+    for (const std::string word : {"1a83", "00g8", "283", "06", "", "28050", "A000", "2805 "}) {
+        SCOPED_TRACE("word \"" + word + "\"");
+        std::string text;
+        AppendOpcodeName(text, word);
+        EXPECT_EQ(text, GetOpcodeName(word));
+    }
+}
+
 TEST(GetDF, FormatsRegisterAndDestination)
 {
     const std::pair<std::string, std::string> cases[] = {{"25", "0x25,0"}, {"7F", "0x7F,0"},
@@ -277,6 +300,35 @@ TEST(BuildDisassembly, ListsTheSampleImageInBothLayouts)
         EXPECT_EQ(ws.LastProgramRow, 3);
         EXPECT_EQ(BuildDisassembly(ws), expected);
     }
+}
+
+TEST(ForEachAsmFilePiece, GivesTheListingFileInPieces)
+{
+    Workspace ws;
+    ScriptedPrompter prompter;
+    ASSERT_TRUE(tarnwick::workspace::OpenPath(
+        ws, prompter, std::string(TARNWICK_EXAMPLES_DIR) + "/blink-inhx8m.hex"));
+    std::string bytes;
+    ForEachAsmFilePiece(ws, [&bytes](std::string_view piece) { bytes += piece; });
+    EXPECT_EQ(bytes,
+        "L0000\tGOTO\tL0005\r\nL0001\tNOP\r\nL0002\tNOP\r\nL0003\tNOP\r\nL0004\tRETFIE\r\n"
+        "L0005\tBSF\t0x03,5\r\nL0006\tMOVLW\t0xF7\r\nL0007\tTRIS\t0x06\r\nL0008\tBCF\t0x03,5\r\n"
+        "L0009\tBSF\t0x06,3\r\nL000A\tCALL\tL0010\r\nL000B\tBCF\t0x06,3\r\nL000C\tCALL\tL0010\r\n"
+        "L000D\tGOTO\tL0009\r\nL000E\tNOP\r\nL000F\tNOP\r\nL0010\tMOVLW\t0xFF\r\n"
+        "L0011\tMOVWF\t0x0C\r\nL0012\tDECFSZ\t0x0C,1\r\nL0013\tGOTO\tL0012\r\nL0014\tRETURN\r\n"
+        "     \tCONFIG ROW\r\n     \tID WORDS ROW\r\n     \tDATA ROW(S)\r\n");
+
+    // A listing of several pieces: together they are the bytes the window would save.
+    std::vector<std::string> records(600, ":10000000830186010508A0000930031C0A284E01BE");
+    Workspace large = ProgramRows("INHX8M", records);
+    std::vector<std::string> pieces;
+    ForEachAsmFilePiece(large, [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
+    EXPECT_GT(pieces.size(), 1u);
+    std::string joined;
+    for (const std::string &piece : pieces)
+        joined += piece;
+    EXPECT_EQ(joined, AsmFileBytes(BuildDisassembly(large)));
+    EXPECT_EQ(joined.substr(0, 34), "L0000\tCLRF\t0x03\r\nL0001\tCLRF\t0x06\r\n");
 }
 
 TEST(Disassembler_Click, AsksBeforeOpening)

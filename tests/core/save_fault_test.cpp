@@ -242,6 +242,32 @@ TEST_F(SaveFaultTest, FullFileSystemKeepsTheOldFile)
     expectFailed(EditAndSave(file.string()), file, "No space left on device", {"a.hex", "filler"});
 }
 
+TEST_F(SaveFaultTest, FileWrittenInPiecesStopsAtTheFirstFailure)
+{
+    if (const std::string why = mount("size=16k"); !why.empty())
+        GTEST_SKIP() << why;
+    const fs::path file = m_dir / "a.Asm";
+    WriteBytes(file, kOld);
+    // Pieces that fit are written joined; forty pieces of 4 KiB overflow the 16 KiB.
+    const auto write = [&file](int count, char fill) {
+        return WriteFileAtomicFrom(file.string(), [count, fill](const ByteSink &sink) {
+            for (int piece = 0; piece < count; ++piece)
+                sink(std::string(4096, static_cast<char>(fill + piece)));
+        });
+    };
+    const auto fits = write(2, 'a');
+    EXPECT_FALSE(fits) << fits->reason;
+    EXPECT_EQ(ReadBytes(file), std::string(4096, 'a') + std::string(4096, 'b'));
+
+    WriteBytes(file, kOld);
+    const auto overflow = write(40, '0');
+    ASSERT_TRUE(overflow);
+    EXPECT_EQ(overflow->path, file.string());
+    EXPECT_EQ(overflow->reason, "No space left on device");
+    EXPECT_EQ(ReadBytes(file), kOld);
+    EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"a.Asm"});
+}
+
 // A save killed at any moment leaves the complete old or the complete new image, and at most
 // its own hidden temporary file, which a later save neither needs nor touches.
 TEST_F(SaveFaultTest, KilledSaveLeavesOldOrNewImageWhole)

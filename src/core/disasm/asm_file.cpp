@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "core/disasm/listing.h"
 #include "core/workspace/open_save.h"
 
 namespace tarnwick::disasm {
@@ -25,6 +26,27 @@ std::string AsmFileBytes(const std::vector<std::string> &lines)
         bytes += "\r\n";
     }
     return bytes;
+}
+
+void ForEachAsmFilePiece(
+    const workspace::Workspace &ws, const std::function<void(std::string_view)> &piece)
+{
+    constexpr std::size_t kPieceSize = 64 * 1024;
+    std::string buffer;
+    buffer.reserve(kPieceSize + 256);
+    std::size_t lineIndex = 0;
+    ForEachListingLine(ws, [&](std::string_view line) {
+        if (lineIndex++ < 2) // the header and the empty line stay out of the file
+            return;
+        buffer += line;
+        buffer += "\r\n";
+        if (buffer.size() >= kPieceSize) {
+            piece(buffer);
+            buffer.clear();
+        }
+    });
+    if (!buffer.empty())
+        piece(buffer);
 }
 
 std::optional<workspace::IoFailure> SaveAsmFile(

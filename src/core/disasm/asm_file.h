@@ -1,11 +1,14 @@
 // The listing file written beside the image: its name, its bytes and the export command.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/workspace/image_file.h"
+#include "core/workspace/workspace.h"
 
 namespace tarnwick::disasm {
 
@@ -15,6 +18,10 @@ std::string AsmFilePath(const std::string &imagePath);
 
 // Every line after the header and the empty line, each followed by CR LF.
 std::string AsmFileBytes(const std::vector<std::string> &lines);
+// The same bytes for the workspace's listing, handed to piece in order in pieces of about
+// 64 KiB, without building the listing or the whole file first.
+void ForEachAsmFilePiece(
+    const workspace::Workspace &ws, const std::function<void(std::string_view)> &piece);
 // Writes every line after the header and the empty line, each with CR LF, replacing the file
 // atomically.
 std::optional<workspace::IoFailure> SaveAsmFile(

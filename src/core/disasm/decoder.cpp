@@ -1,7 +1,11 @@
 // The instruction decoder as a table of rules tried in order, and the operand formats.
 #include "core/disasm/decoder.h"
 
+#include <array>
+#include <atomic>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 
 #include "core/records/hex_text.h"
 
@@ -161,6 +165,45 @@ std::string FormatOperands(const DecodeRule &rule, std::string_view opCode)
     return text;
 }
 
+// One decoded word of four upper-case digits. state is kEmpty, kFilling while one thread writes
+// the text, or kReady plus the text's size; a thread that finds the slot busy decodes by rules.
+struct DecodedSlot
+{
+    static constexpr std::uint8_t kEmpty = 0, kFilling = 1, kReady = 2;
+    static constexpr std::size_t kCapacity = 15; // the longest result, "DECFSZ\t0x7F,1", is 13
+    char text[kCapacity];
+    std::atomic<std::uint8_t> state;
+};
+
+// Zero-initialised, so untouched parts cost no memory; indexed by the word's value.
+DecodedSlot g_decoded[0x10000];
+
+// The digit's value for '0'-'9' and 'A'-'F', -1 for any other character.
+constexpr std::array<std::int8_t, 256> kUpperHexValue = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    for (int c = '0'; c <= '9'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+    return values;
+}();
+
+// The value of four upper-case hex digits, or -1 for any other text.
+int UpperHexWord(std::string_view opCode)
+{
+    if (opCode.size() != 4)
+        return -1;
+    int value = 0;
+    for (char c : opCode) {
+        const int digit = kUpperHexValue[static_cast<unsigned char>(c)];
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
 } // namespace
 
 std::string GetDF(std::string_view lastTwo)
@@ -186,6 +229,31 @@ std::string GetOpcodeName(std::string_view opCode)
     }
     assert(false && "the last rule accepts every word");
     return "None";
+}
+
+void AppendOpcodeName(std::string &text, std::string_view opCode)
+{
+    const int word = UpperHexWord(opCode);
+    if (word < 0) {
+        text += GetOpcodeName(opCode);
+        return;
+    }
+    DecodedSlot &slot = g_decoded[word];
+    std::uint8_t state = slot.state.load(std::memory_order_acquire);
+    if (state >= DecodedSlot::kReady) {
+        text.append(slot.text, state - DecodedSlot::kReady);
+        return;
+    }
+    const std::string name = GetOpcodeName(opCode);
+    text += name;
+    // Only the thread that claims the empty slot writes it; others see it busy or ready.
+    if (state == DecodedSlot::kEmpty && name.size() <= DecodedSlot::kCapacity
+        && slot.state.compare_exchange_strong(
+            state, DecodedSlot::kFilling, std::memory_order_acquire)) {
+        std::memcpy(slot.text, name.data(), name.size());
+        slot.state.store(static_cast<std::uint8_t>(DecodedSlot::kReady + name.size()),
+            std::memory_order_release);
+    }
 }
 
 } // namespace tarnwick::disasm

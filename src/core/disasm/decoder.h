@@ -11,6 +11,10 @@ namespace tarnwick::disasm {
 // its operands, "None" or the empty text; never fails.
 std::string GetOpcodeName(std::string_view opCode);
 
+// Appends what GetOpcodeName gives for opCode to text. A word of exactly four upper-case hex
+// digits is decoded once per process and then read from a table, as listings repeat words.
+void AppendOpcodeName(std::string &text, std::string_view opCode);
+
 // Register and destination of a byte-oriented instruction from the word's last two digits:
 // "0x25,0" for 25, "0x25,1" for A5, "None" when the first digit is no upper-case hex digit.
 std::string GetDF(std::string_view lastTwo);

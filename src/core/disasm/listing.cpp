@@ -16,31 +16,60 @@ std::string NoteLine(const char *note)
     return std::string("     \t") + note;
 }
 
+// "L" and the word count in upper-case hex, at least four digits.
+void AppendWordLabel(std::string &text, std::uint64_t wordCount)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char digits[16];
+    std::size_t size = 0;
+    do {
+        digits[size++] = kDigits[wordCount % 16];
+        wordCount /= 16;
+    } while (wordCount != 0);
+    while (size < 4)
+        digits[size++] = '0';
+    text += 'L';
+    while (size > 0)
+        text += digits[--size];
+}
+
 } // namespace
 
-std::vector<std::string> BuildDisassembly(const workspace::Workspace &ws)
+void ForEachListingLine(
+    const workspace::Workspace &ws, const std::function<void(std::string_view)> &line)
 {
-    std::vector<std::string> lines = {kListingHeader, ""};
+    line(kListingHeader);
+    line("");
+    const bool swapBytes = ws.FileFormat == "INHX8M";
     // Words are numbered in decoding order across rows, whatever their record addresses say.
-    std::int64_t wordCount = 0;
+    std::uint64_t wordCount = 0;
+    std::string text; // reused for every line, so a line costs no allocation
     for (int rowIndex = 0; rowIndex < ws.LastProgramRow && ws.HasRow(rowIndex); ++rowIndex) {
         // A row too short to hold a data field has no words.
         std::string data(records::DataField(workspace::RecordText(ws.Rows[rowIndex])));
-        if (ws.FileFormat == "INHX8M")
+        if (swapBytes)
             data = records::SwapWordBytes(data, false); // most significant byte first
         for (std::size_t p = 0; p < data.size(); p += 4) {
-            const std::string label =
-                "L" + records::PadHex4(records::ToHex(static_cast<std::uint64_t>(wordCount)));
-            lines.push_back(label + '\t' + GetOpcodeName(std::string_view(data).substr(p, 4)));
+            text.clear();
+            AppendWordLabel(text, wordCount);
+            text += '\t';
+            AppendOpcodeName(text, std::string_view(data).substr(p, 4));
+            line(text);
             ++wordCount;
         }
     }
     if (ws.ConfigRow != 0)
-        lines.push_back(NoteLine("CONFIG ROW"));
+        line(NoteLine("CONFIG ROW"));
     if (!ws.View.IDWords.empty())
-        lines.push_back(NoteLine("ID WORDS ROW"));
+        line(NoteLine("ID WORDS ROW"));
     if (!ws.View.LastDataLoc.empty())
-        lines.push_back(NoteLine("DATA ROW(S)"));
+        line(NoteLine("DATA ROW(S)"));
+}
+
+std::vector<std::string> BuildDisassembly(const workspace::Workspace &ws)
+{
+    std::vector<std::string> lines;
+    ForEachListingLine(ws, [&lines](std::string_view text) { lines.emplace_back(text); });
     return lines;
 }
 

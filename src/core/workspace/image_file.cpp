@@ -160,6 +160,11 @@ std::string ImageBytes(const std::vector<std::string> &rows)
 
 std::optional<IoFailure> WriteFileAtomic(const std::string &path, const std::string &bytes)
 {
+    return WriteFileAtomicFrom(path, [&bytes](const ByteSink &sink) { sink(bytes); });
+}
+
+std::optional<IoFailure> WriteFileAtomicFrom(const std::string &path, const ByteSource &source)
+{
     namespace fs = std::filesystem;
     std::error_code error;
     fs::path target(path);
@@ -204,16 +209,21 @@ std::optional<IoFailure> WriteFileAtomic(const std::string &path, const std::str
     if (::fchmod(fd, mode) != 0)
         return IoFailure{path, ErrnoText(errno)};
 
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
+    int writeError = 0;
+    source([fd, &writeError](std::string_view bytes) {
+        std::size_t written = 0;
+        while (writeError == 0 && written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+            if (n < 0) {
+                if (errno != EINTR)
+                    writeError = errno;
                 continue;
-            return IoFailure{path, ErrnoText(errno)};
+            }
+            written += static_cast<std::size_t>(n);
         }
-        written += static_cast<std::size_t>(n);
-    }
+    });
+    if (writeError != 0)
+        return IoFailure{path, ErrnoText(writeError)};
     if (::fsync(fd) != 0)
         return IoFailure{path, ErrnoText(errno)};
     if (temporary.close() != 0)

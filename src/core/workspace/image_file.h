@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,5 +42,14 @@ std::string ImageBytes(const std::vector<std::string> &rows);
 // leave its hidden ".name.XXXXXX" beside path; later saves use fresh names and leave such files
 // alone, as another running save may still own one.
 std::optional<IoFailure> WriteFileAtomic(const std::string &path, const std::string &bytes);
+
+// Hands a function that writes the next piece of the file's bytes; see ByteSource.
+using ByteSink = std::function<void(std::string_view)>;
+// Gives a file's bytes in order, piece by piece, to the sink it is handed.
+using ByteSource = std::function<void(const ByteSink &)>;
+
+// WriteFileAtomic for bytes given in pieces, so a large file is never held whole; once a
+// piece fails to write, the rest are ignored and the failure is reported.
+std::optional<IoFailure> WriteFileAtomicFrom(const std::string &path, const ByteSource &source);
 
 } // namespace tarnwick::workspace
