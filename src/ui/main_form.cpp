@@ -1,17 +1,18 @@
 // The main window.
 #include "ui/main_form.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "core/workspace/open_save.h"
 #include "ui/errors_form.h"
@@ -156,12 +157,9 @@ void MainForm::buildWindow()
                 m_ws.SelectedRow = current.row();
         });
     connect(m_listFile, &QAbstractItemView::doubleClicked, this, &MainForm::ListFile_DblClick);
-    // Enter on a row edits it too, so the window works without a mouse.
-    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto *enter =
-            new QShortcut(QKeySequence(key), m_listFile, nullptr, nullptr, Qt::WidgetShortcut);
-        connect(enter, &QShortcut::activated, this, &MainForm::ListFile_DblClick);
-    }
+    // Enter on a row edits it too, so the window works without a mouse. Only a key the list
+    // itself receives counts, never one meant for an editor open above it.
+    m_listFile->installEventFilter(this);
 
     m_statusLine = new QLabel(client);
     m_statusLine->setObjectName(QStringLiteral("StatusLine"));
@@ -306,6 +304,18 @@ void MainForm::Saveas_Click()
 void MainForm::Exit_Click()
 {
     close();
+}
+
+bool MainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_listFile && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !QApplication::activeModalWidget()) {
+            ListFile_DblClick();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainForm::closeEvent(QCloseEvent *event)
