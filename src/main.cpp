@@ -1,6 +1,7 @@
 // The window program: tarnwick [IMAGE]
 #include <QApplication>
 #include <QFileInfo>
+#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,11 @@ int main(int argc, char *argv[])
     tarnwick::ui::QtPrompter prompter;
     tarnwick::ui::MainForm window(prompter);
     prompter.setOwner(&window);
+    // The window opens centred on the screen.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        window.adjustSize();
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    }
     window.show();
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1)
