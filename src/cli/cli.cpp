@@ -147,10 +147,15 @@ int WriteOutputFrom(Context &context, const workspace::ByteSource &source, int s
     return status;
 }
 
-int WriteOutput(Context &context, const std::string &bytes, int status)
+// The image's rows as Save writes them, without holding the whole file.
+int WriteImage(Context &context, int status)
 {
     return WriteOutputFrom(
-        context, [&bytes](const workspace::ByteSink &sink) { sink(bytes); }, status);
+        context,
+        [&context](const workspace::ByteSink &sink) {
+            workspace::ForEachImagePiece(context.ws.Rows, sink);
+        },
+        status);
 }
 
 // Commands that only work on a clean image print its report and stop otherwise.
@@ -170,7 +175,7 @@ int Convert(Context &context)
         return *refused;
     if (!transform::ConvertLayout(context.ws, context.prompter))
         return kExitFaulty;
-    return WriteOutput(context, workspace::ImageBytes(context.ws.Rows), kExitClean);
+    return WriteImage(context, kExitClean);
 }
 
 int Pin(Context &context)
@@ -191,7 +196,7 @@ int Pin(Context &context)
         context.ws.IoPin = pin;
         transform::RemapIoPin(context.ws);
     }
-    return WriteOutput(context, workspace::ImageBytes(context.ws.Rows), kExitClean);
+    return WriteImage(context, kExitClean);
 }
 
 int Config(Context &context)
@@ -232,7 +237,7 @@ int Config(Context &context)
         settings.CFG_CP = context.option("--cp") == "on";
     editing::ConfirmConfigEdit(ws, edit, settings);
     editing::AfterEditorClosed(ws, editing::Editor::Config);
-    const int status = WriteOutput(context, workspace::ImageBytes(ws.Rows), kExitClean);
+    const int status = WriteImage(context, kExitClean);
     if (status != kExitClean || ws.ErrorLog.empty())
         return status;
     context.err << ReportText(ws.ErrorLog);

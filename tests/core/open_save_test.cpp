@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/records/hex_text.h"
 #include "core/workspace/open_save.h"
 #include "scripted_prompter.h"
 
@@ -403,4 +404,21 @@ TEST_F(OpenSaveTest, DroppedFolderIsReportedAndChangesNothing)
     EXPECT_EQ(ws.CurrentPath, first);
     EXPECT_EQ(ws.RowCount(), 2);
     EXPECT_TRUE(ws.Modified);
+}
+
+TEST(ForEachImagePiece, GivesTheSavedBytesInPieces)
+{
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 3000; ++i)
+        rows.push_back(tarnwick::records::RowLabel(i) + ":10000000" + std::string(32, 'a') + "xx");
+    rows.push_back("3001  "); // a row edited to nothing is an empty line
+    std::vector<std::string> pieces;
+    ForEachImagePiece(rows, [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
+    EXPECT_GT(pieces.size(), 1u);
+    std::string joined;
+    for (const std::string &piece : pieces)
+        joined += piece;
+    EXPECT_EQ(joined, ImageBytes(rows));
+    EXPECT_EQ(joined.substr(0, 45), ":10000000" + std::string(32, 'a') + "xx\r\n");
+    EXPECT_EQ(joined.substr(joined.size() - 6), "xx\r\n\r\n");
 }

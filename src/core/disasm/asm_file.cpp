@@ -31,22 +31,14 @@ std::string AsmFileBytes(const std::vector<std::string> &lines)
 void ForEachAsmFilePiece(
     const workspace::Workspace &ws, const std::function<void(std::string_view)> &piece)
 {
-    constexpr std::size_t kPieceSize = 64 * 1024;
-    std::string buffer;
-    buffer.reserve(kPieceSize + 256);
+    workspace::PieceWriter writer(piece);
     std::size_t lineIndex = 0;
     ForEachListingLine(ws, [&](std::string_view line) {
         if (lineIndex++ < 2) // the header and the empty line stay out of the file
             return;
-        buffer += line;
-        buffer += "\r\n";
-        if (buffer.size() >= kPieceSize) {
-            piece(buffer);
-            buffer.clear();
-        }
+        writer.write(line);
+        writer.write("\r\n");
     });
-    if (!buffer.empty())
-        piece(buffer);
 }
 
 std::optional<workspace::IoFailure> SaveAsmFile(

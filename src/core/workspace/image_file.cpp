@@ -16,6 +16,10 @@
 namespace tarnwick::workspace {
 
 namespace {
+constexpr std::size_t kPieceSize = 64 * 1024;
+} // namespace
+
+namespace {
 
 constexpr const char *kTooLarge = "the file is larger than 16 MiB";
 constexpr std::size_t kRowLabelRoom = 6;
@@ -156,6 +160,36 @@ std::string ImageBytes(const std::vector<std::string> &rows)
         bytes += "\r\n";
     }
     return bytes;
+}
+
+PieceWriter::PieceWriter(const ByteSink &sink) : m_sink(sink)
+{
+    m_buffer.reserve(kPieceSize + 256);
+}
+
+void PieceWriter::write(std::string_view bytes)
+{
+    m_buffer += bytes;
+    if (m_buffer.size() >= kPieceSize) {
+        m_sink(m_buffer);
+        m_buffer.clear();
+    }
+}
+
+void PieceWriter::finish()
+{
+    if (!m_buffer.empty())
+        m_sink(m_buffer);
+    m_buffer.clear();
+}
+
+void ForEachImagePiece(const std::vector<std::string> &rows, const ByteSink &sink)
+{
+    PieceWriter writer(sink);
+    for (const std::string &row : rows) {
+        writer.write(RecordText(row));
+        writer.write("\r\n");
+    }
 }
 
 std::optional<IoFailure> WriteFileAtomic(const std::string &path, const std::string &bytes)

@@ -48,6 +48,27 @@ using ByteSink = std::function<void(std::string_view)>;
 // Gives a file's bytes in order, piece by piece, to the sink it is handed.
 using ByteSource = std::function<void(const ByteSink &)>;
 
+// Gathers many small writes into pieces of about 64 KiB for a sink, so that neither a whole
+// file nor a system call per line is needed.
+class PieceWriter
+{
+public:
+    explicit PieceWriter(const ByteSink &sink);
+    ~PieceWriter() { finish(); }
+    PieceWriter(const PieceWriter &) = delete;
+    PieceWriter &operator=(const PieceWriter &) = delete;
+
+    void write(std::string_view bytes);
+    void finish(); // hands over what is gathered
+
+private:
+    const ByteSink &m_sink;
+    std::string m_buffer;
+};
+
+// The bytes ImageBytes gives, in pieces.
+void ForEachImagePiece(const std::vector<std::string> &rows, const ByteSink &sink);
+
 // WriteFileAtomic for bytes given in pieces, so a large file is never held whole; once a
 // piece fails to write, the rest are ignored and the failure is reported.
 std::optional<IoFailure> WriteFileAtomicFrom(const std::string &path, const ByteSource &source);

@@ -96,7 +96,8 @@ bool OpenDropped(Workspace &ws, Prompter &prompter, const std::string &path)
 bool Save_File(Workspace &ws, Prompter &prompter)
 {
     SetStatus(ws, "Saving file", StatusColour::Blue);
-    const auto failure = WriteFileAtomic(ws.CurrentPath, ImageBytes(ws.Rows));
+    const auto failure = WriteFileAtomicFrom(
+        ws.CurrentPath, [&ws](const ByteSink &sink) { ForEachImagePiece(ws.Rows, sink); });
     SetStatus(ws);
     if (failure) {
         prompter.ask(FailureMessage("Cannot save", *failure), Buttons::Ok, Icon::Critical);
