@@ -52,32 +52,46 @@ Answer QtPrompter::ask(const std::string &text, Buttons buttons, Icon icon)
     }
 }
 
-std::optional<std::string> QtPrompter::chooseOpenPath(const std::string &currentPath)
+void SetUpFileDialog(QFileDialog &dialog, bool forSaving, const std::string &currentPath)
 {
-    QFileDialog dialog(m_owner);
     dialog.setOption(QFileDialog::DontUseNativeDialog); // its name filters ignore letter case
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("Hex Files (*.hex)"), QStringLiteral("All Files (*)")});
+    if (forSaving) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave); // asks before replacing another file
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters({QStringLiteral("*.hex")});
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        // "*" rather than "*.*", which would hide names without a dot here.
+        dialog.setNameFilters(
+            {QStringLiteral("Hex Files (*.hex)"), QStringLiteral("All Files (*)")});
+    }
     if (!currentPath.empty())
         dialog.selectFile(QString::fromLocal8Bit(currentPath.c_str()));
+}
+
+namespace {
+
+std::optional<std::string> ChoosePath(
+    QWidget *owner, bool forSaving, const std::string &currentPath)
+{
+    QFileDialog dialog(owner);
+    SetUpFileDialog(dialog, forSaving, currentPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().first().toLocal8Bit().toStdString();
 }
 
+} // namespace
+
+std::optional<std::string> QtPrompter::chooseOpenPath(const std::string &currentPath)
+{
+    return ChoosePath(m_owner, false, currentPath);
+}
+
 std::optional<std::string> QtPrompter::chooseSavePath(const std::string &currentPath)
 {
-    QFileDialog dialog(m_owner);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave); // asks before replacing another file
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({QStringLiteral("*.hex")});
-    if (!currentPath.empty())
-        dialog.selectFile(QString::fromLocal8Bit(currentPath.c_str()));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().first().toLocal8Bit().toStdString();
+    return ChoosePath(m_owner, true, currentPath);
 }
 
 } // namespace tarnwick::ui

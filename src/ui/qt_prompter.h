@@ -3,9 +3,13 @@
 
 #include "core/workspace/prompter.h"
 
+class QFileDialog;
 class QWidget;
 
 namespace tarnwick::ui {
+
+// Gives the open or save dialog its filters and settings, starting at currentPath.
+void SetUpFileDialog(QFileDialog &dialog, bool forSaving, const std::string &currentPath);
 
 class QtPrompter : public workspace::Prompter
 {
