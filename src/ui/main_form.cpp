@@ -150,6 +150,9 @@ void MainForm::buildWindow()
     m_listFile->setUniformItemSizes(true); // keeps a 9999-row image fast
     m_listFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_listFile->setModel(m_model);
+    m_listFile->setItemDelegate(new RowListDelegate(*m_model, m_listFile));
+    m_listFile->setTextElideMode(Qt::ElideNone);
+    m_listFile->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     PlaceTwips(m_listFile, 120, 3000, 6375, 3210);
     connect(m_listFile->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         [this](const QModelIndex &current) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QStyledItemDelegate>
 
 #include <string>
 #include <vector>
@@ -21,8 +22,27 @@ public:
     void rowsReplaced();                             // the whole list changed (a file was opened)
     void rowsChanged(int firstIndex, int lastIndex); // rows rewritten in place
 
+    // Characters in the longest row, so the list can scroll to the end of any row.
+    int longestRow() const { return m_longestRow; }
+
 private:
     const std::vector<std::string> &m_rows;
+    int m_longestRow = 0;
+};
+
+// Sizes every row as wide as the longest one: the list asks only one row for its size, and a
+// record's end (its checksum) must be reachable by scrolling rather than cut off.
+class RowListDelegate : public QStyledItemDelegate
+{
+public:
+    RowListDelegate(const RowListModel &model, QObject *parent)
+        : QStyledItemDelegate(parent), m_model(model)
+    {
+    }
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+private:
+    const RowListModel &m_model;
 };
 
 } // namespace tarnwick::ui
