@@ -53,7 +53,8 @@ QSize RowListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModel
     QSize size = QStyledItemDelegate::sizeHint(option, index);
     const int shortBy = m_model.longestRow() - index.data().toString().size();
     if (shortBy > 0)
-        size.rwidth() += shortBy * QFontMetrics(option.font).horizontalAdvance(QLatin1Char('0'));
+        size.rwidth() +=
+            QFontMetrics(option.font).horizontalAdvance(QString(shortBy, QLatin1Char('0')));
     return size;
 }
 

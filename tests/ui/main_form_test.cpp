@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -126,6 +127,25 @@ private slots:
         QCOMPARE(window.workspace().RowCount(), 0);
         QVERIFY(text(window, "FileName").isEmpty());
         QCOMPARE(child<QLabel>(window, "StatusLine")->text(), QStringLiteral(" Status : Idle"));
+    }
+
+    void longRowsScrollToTheirEnd()
+    {
+        QTemporaryDir dir;
+        const std::string file = (dir.path() + QStringLiteral("/wide.hex")).toStdString();
+        const std::string wide = ":7F000000" + std::string(508, '0') + "81";
+        std::ofstream(file, std::ios::binary) << ":00000001FF\n" << wide << "\n:00000001FF\n";
+        ScriptedPrompter prompter;
+        MainForm window(prompter);
+        window.show();
+        window.openImage(file);
+        auto *list = child<QListView>(window, "ListFile");
+        const QModelIndex shortRow = list->model()->index(0, 0);
+        const int wideText =
+            QFontMetrics(list->font())
+                .horizontalAdvance(QString(static_cast<int>(wide.size()) + 6, QLatin1Char('0')));
+        QVERIFY(list->sizeHintForIndex(shortRow).width() >= wideText);
+        QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
     }
 
     void errorsWindowShowsTheReport()
