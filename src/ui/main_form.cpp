@@ -272,24 +272,24 @@ void MainForm::highlightSelectedRow()
     m_listFile->scrollTo(index);
 }
 
+void MainForm::showOpening(bool rowsReplaced)
+{
+    if (rowsReplaced)
+        refreshRows();
+    // Also when nothing was opened: a Yes at the save question may have saved first.
+    refreshFromState();
+    if (rowsReplaced)
+        m_listFile->setFocus(); // verification hands the row list the keyboard focus
+}
+
 void MainForm::openImage(const std::string &path)
 {
-    const bool opened = ws::OpenPath(m_ws, m_prompter, path);
-    if (opened)
-        refreshRows();
-    refreshFromState();
-    if (opened)
-        m_listFile->setFocus(); // verification hands the row list the keyboard focus
+    showOpening(ws::OpenPath(m_ws, m_prompter, path));
 }
 
 void MainForm::Open_Click()
 {
-    if (!ws::Open(m_ws, m_prompter))
-        return;
-    refreshRows();
-    refreshFromState();
-    if (!m_ws.Rows.empty())
-        m_listFile->setFocus();
+    showOpening(ws::Open(m_ws, m_prompter));
 }
 
 void MainForm::Save_Click()

@@ -63,6 +63,8 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // Renders the workspace after an opening; rowsReplaced when the row list was read anew.
+    void showOpening(bool rowsReplaced);
     void buildWindow();
     void buildMenus();
     void setUpDesktop(); // shortcuts, accessible names, dropped files

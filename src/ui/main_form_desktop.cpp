@@ -132,12 +132,7 @@ void MainForm::dropEvent(QDropEvent *event)
 
 void MainForm::openDroppedImage(const std::string &path)
 {
-    const bool opened = ws::OpenDropped(m_ws, m_prompter, path);
-    if (opened)
-        refreshRows();
-    refreshFromState(); // also after a Yes at the save question that saved and then failed
-    if (opened)
-        m_listFile->setFocus();
+    showOpening(ws::OpenDropped(m_ws, m_prompter, path));
 }
 
 } // namespace tarnwick::ui
