@@ -231,12 +231,10 @@ void ConvertTwiceStep(const Road &road)
     }
 }
 
-// The data words' low 14 bits, high byte first.
+// The data words as text, high byte first.
 std::vector<std::string> Words(std::string_view record, const std::string &fileFormat)
 {
-    std::string data(tarnwick::records::DataField(record));
-    if (fileFormat == "INHX8M")
-        data = tarnwick::records::SwapWordBytes(data, false);
+    const std::string data = tarnwick::records::DataWordsHighByteFirst(record, fileFormat);
     std::vector<std::string> words;
     for (std::size_t i = 0; i < data.size(); i += 4)
         words.push_back(data.substr(i, 4));

@@ -40,15 +40,13 @@ void ForEachListingLine(
 {
     line(kListingHeader);
     line("");
-    const bool swapBytes = ws.FileFormat == "INHX8M";
     // Words are numbered in decoding order across rows, whatever their record addresses say.
     std::uint64_t wordCount = 0;
     std::string text; // reused for every line, so a line costs no allocation
     for (int rowIndex = 0; rowIndex < ws.LastProgramRow && ws.HasRow(rowIndex); ++rowIndex) {
         // A row too short to hold a data field has no words.
-        std::string data(records::DataField(workspace::RecordText(ws.Rows[rowIndex])));
-        if (swapBytes)
-            data = records::SwapWordBytes(data, false); // most significant byte first
+        const std::string data = records::DataWordsHighByteFirst(
+            workspace::RecordText(ws.Rows[rowIndex]), ws.FileFormat);
         for (std::size_t p = 0; p < data.size(); p += 4) {
             text.clear();
             AppendWordLabel(text, wordCount);

@@ -36,6 +36,13 @@ std::string_view DataField(std::string_view record)
     return Positions(record, 10, static_cast<std::int64_t>(record.size()) - 2);
 }
 
+std::string DataWordsHighByteFirst(std::string_view record, const std::string &fileFormat)
+{
+    if (fileFormat == "INHX8M")
+        return SwapWordBytes(DataField(record), false);
+    return std::string(DataField(record));
+}
+
 std::optional<int> PortBBitPin(std::string_view word)
 {
     if (!IsHexNumber(word))
@@ -49,9 +56,7 @@ std::optional<int> PortBBitPin(std::string_view word)
 bool RemapIoPinInRow(std::string &record, int mode, const std::string &fileFormat, int &ioPin)
 {
     const bool lowByteFirst = fileFormat == "INHX8M";
-    std::string data(DataField(record));
-    if (lowByteFirst)
-        data = SwapWordBytes(data, false);
+    std::string data = DataWordsHighByteFirst(record, fileFormat);
 
     bool changed = false;
     for (std::size_t i = 0; i < data.size(); i += 4) {

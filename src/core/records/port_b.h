@@ -10,6 +10,9 @@ namespace tarnwick::records {
 // Positions 10 to n-2 of a record text: empty when the text is too short to hold data.
 std::string_view DataField(std::string_view record);
 
+// The data field with every word high byte first: INHX8M stores them low byte first.
+std::string DataWordsHighByteFirst(std::string_view record, const std::string &fileFormat);
+
 // The pin (bits 9-7) of a bit instruction on file register 6, judged by the word's low 14 bits.
 std::optional<int> PortBBitPin(std::string_view word);
 
