@@ -8,9 +8,9 @@
 
 #include "core/disasm/asm_file.h"
 #include "core/disasm/listing.h"
+#include "core/io/image_file.h"
 #include "core/transform/layout_conversion.h"
 #include "core/transform/pin_relocation.h"
-#include "core/workspace/image_file.h"
 #include "core/workspace/open_save.h"
 #include "core/workspace/verify.h"
 #include "scripted_prompter.h"
@@ -78,7 +78,7 @@ const Job kJobs[] = {
         [](benchmark::State &state, const Image &image) {
             const Workspace ws = Opened(image);
             for (auto _ : state) {
-                std::string bytes = workspace::ImageBytes(ws.Rows);
+                std::string bytes = io::ImageBytes(ws.Rows);
                 benchmark::DoNotOptimize(bytes.data());
             }
         }},
@@ -154,7 +154,7 @@ int main(int argc, char **argv)
             Image image{shape.name + "-" + bench::LayoutName(layout),
                 bench::MakeImage(shape, layout),
                 (folder / bench::FileName(shape, layout)).string()};
-            if (const auto failure = workspace::WriteFileAtomic(image.path, image.bytes)) {
+            if (const auto failure = io::WriteFileAtomic(image.path, image.bytes)) {
                 std::fprintf(stderr, "%s: %s\n", failure->path.c_str(), failure->reason.c_str());
                 return 2;
             }

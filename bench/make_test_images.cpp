@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/workspace/image_file.h"
+#include "core/io/image_file.h"
 #include "core/workspace/open_save.h"
 #include "core/workspace/verify.h"
 #include "test_images.h"
@@ -19,8 +19,7 @@ constexpr bench::Layout kLayouts[] = {bench::Layout::Inhx8m, bench::Layout::Inhx
 bool IsClean(const bench::ImageShape &shape, bench::Layout layout)
 {
     const std::string name = bench::FileName(shape, layout);
-    workspace::ImageLines image =
-        workspace::ImageLinesFromBytes(name, bench::MakeImage(shape, layout));
+    io::ImageLines image = io::ImageLinesFromBytes(name, bench::MakeImage(shape, layout));
     if (image.failure) {
         std::fprintf(stderr, "%s: refused: %s\n", name.c_str(), image.failure->reason.c_str());
         return false;
@@ -60,7 +59,7 @@ int main(int argc, char **argv)
                 std::filesystem::path(argv[1]) / bench::FileName(shape, layout);
             std::filesystem::create_directories(file.parent_path());
             const auto failure =
-                workspace::WriteFileAtomic(file.string(), bench::MakeImage(shape, layout));
+                io::WriteFileAtomic(file.string(), bench::MakeImage(shape, layout));
             if (failure) {
                 std::fprintf(stderr, "%s: %s\n", failure->path.c_str(), failure->reason.c_str());
                 return 2;

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "core/io/image_file.h"
 #include "core/records/hex_text.h"
-#include "core/workspace/image_file.h"
 #include "core/workspace/verify.h"
 #include "scripted_prompter.h"
 #include "test_images.h"
@@ -81,7 +81,7 @@ int main(int argc, char **argv)
             const std::string bytes = bench::MakeImage(shape, layout);
             Image image{shape.name + "-" + bench::LayoutName(layout),
                 (folder / bench::FileName(shape, layout)).string(), bytes.size()};
-            if (workspace::WriteFileAtomic(image.path, bytes))
+            if (io::WriteFileAtomic(image.path, bytes))
                 return 2;
             images.push_back(image);
         }

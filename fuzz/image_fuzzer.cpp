@@ -11,16 +11,17 @@
 #include "core/disasm/asm_file.h"
 #include "core/disasm/listing.h"
 #include "core/editing/editors.h"
+#include "core/io/image_file.h"
 #include "core/records/hex_text.h"
 #include "core/records/port_b.h"
 #include "core/transform/layout_conversion.h"
 #include "core/transform/pin_relocation.h"
-#include "core/workspace/image_file.h"
 #include "core/workspace/open_save.h"
 #include "core/workspace/verify.h"
 #include "core/workspace/workspace.h"
 #include "scripted_prompter.h"
 
+using namespace tarnwick::io;
 using namespace tarnwick::workspace;
 
 namespace {

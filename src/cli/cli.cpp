@@ -11,10 +11,10 @@
 #include "core/disasm/asm_file.h"
 #include "core/editing/config_word.h"
 #include "core/editing/editors.h"
+#include "core/io/image_file.h"
 #include "core/keycode/converter_checks.h"
 #include "core/transform/layout_conversion.h"
 #include "core/transform/pin_relocation.h"
-#include "core/workspace/image_file.h"
 #include "core/workspace/open_save.h"
 #include "core/workspace/prompter.h"
 #include "core/workspace/workspace.h"
@@ -130,7 +130,7 @@ std::optional<int> LoadSingleImage(Context &context)
 
 // Writes the result to -o FILE (atomically) or to standard output. The bytes come in pieces,
 // so an output larger than the image is never held whole.
-int WriteOutputFrom(Context &context, const workspace::ByteSource &source, int status)
+int WriteOutputFrom(Context &context, const io::ByteSource &source, int status)
 {
     const std::string target = context.option("-o");
     if (target.empty() || target == "-") {
@@ -139,7 +139,7 @@ int WriteOutputFrom(Context &context, const workspace::ByteSource &source, int s
         });
         return status;
     }
-    if (auto failure = workspace::WriteFileAtomicFrom(target, source)) {
+    if (auto failure = io::WriteFileAtomicFrom(target, source)) {
         context.err << "tarnwick-cli: Cannot save " << failure->path << ": " << failure->reason
                     << "\n";
         return kExitUsage;
@@ -152,9 +152,7 @@ int WriteImage(Context &context, int status)
 {
     return WriteOutputFrom(
         context,
-        [&context](const workspace::ByteSink &sink) {
-            workspace::ForEachImagePiece(context.ws.Rows, sink);
-        },
+        [&context](const io::ByteSink &sink) { io::ForEachImagePiece(context.ws.Rows, sink); },
         status);
 }
 
@@ -255,8 +253,7 @@ int Disasm(Context &context)
                "incorrect\n";
     return WriteOutputFrom(
         context,
-        [&context](
-            const workspace::ByteSink &sink) { disasm::ForEachAsmFilePiece(context.ws, sink); },
+        [&context](const io::ByteSink &sink) { disasm::ForEachAsmFilePiece(context.ws, sink); },
         faulty ? kExitFaulty : kExitClean);
 }
 

@@ -22,6 +22,7 @@
 #include "core/workspace/open_save.h"
 #include "scripted_prompter.h"
 
+using namespace tarnwick::io;
 using namespace tarnwick::workspace;
 using tarnwick::testing::ScriptedPrompter;
 namespace fs = std::filesystem;

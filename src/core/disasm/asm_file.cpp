@@ -31,7 +31,7 @@ std::string AsmFileBytes(const std::vector<std::string> &lines)
 void ForEachAsmFilePiece(
     const workspace::Workspace &ws, const std::function<void(std::string_view)> &piece)
 {
-    workspace::PieceWriter writer(piece);
+    io::PieceWriter writer(piece);
     std::size_t lineIndex = 0;
     ForEachListingLine(ws, [&](std::string_view line) {
         if (lineIndex++ < 2) // the header and the empty line stay out of the file
@@ -41,10 +41,10 @@ void ForEachAsmFilePiece(
     });
 }
 
-std::optional<workspace::IoFailure> SaveAsmFile(
+std::optional<io::IoFailure> SaveAsmFile(
     const std::vector<std::string> &lines, const std::string &path)
 {
-    return workspace::WriteFileAtomic(path, AsmFileBytes(lines));
+    return io::WriteFileAtomic(path, AsmFileBytes(lines));
 }
 
 std::optional<std::string> AsmExportRefusal(const std::string &imagePath)

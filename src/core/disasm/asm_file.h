@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/workspace/image_file.h"
+#include "core/io/image_file.h"
 #include "core/workspace/workspace.h"
 
 namespace tarnwick::disasm {
@@ -24,7 +24,7 @@ void ForEachAsmFilePiece(
     const workspace::Workspace &ws, const std::function<void(std::string_view)> &piece);
 // Writes every line after the header and the empty line, each with CR LF, replacing the file
 // atomically.
-std::optional<workspace::IoFailure> SaveAsmFile(
+std::optional<io::IoFailure> SaveAsmFile(
     const std::vector<std::string> &lines, const std::string &path);
 
 // The message refusing the export when the listing's name is the image file itself.

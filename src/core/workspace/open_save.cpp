@@ -29,7 +29,7 @@ std::string ShortFileName(const std::string &path)
     return path.substr(0, 20) + "...." + path.substr(path.size() - 20);
 }
 
-std::string FailureMessage(const char *action, const IoFailure &failure)
+std::string FailureMessage(const char *action, const io::IoFailure &failure)
 {
     return std::string(action) + " " + failure.path + "\n" + failure.reason;
 }
@@ -65,7 +65,7 @@ bool OpenPath(Workspace &ws, Prompter &prompter, const std::string &path)
     const std::string oldText = ws.View.StatusText;
     const StatusColour oldColour = ws.View.StatusTextColour;
     SetStatus(ws, "Opening file", StatusColour::Blue);
-    ImageLines image = ReadImageFile(path);
+    io::ImageLines image = io::ReadImageFile(path);
     if (image.failure) {
         ws.View.StatusText = oldText;
         ws.View.StatusTextColour = oldColour;
@@ -96,8 +96,8 @@ bool OpenDropped(Workspace &ws, Prompter &prompter, const std::string &path)
 bool Save_File(Workspace &ws, Prompter &prompter)
 {
     SetStatus(ws, "Saving file", StatusColour::Blue);
-    const auto failure = WriteFileAtomicFrom(
-        ws.CurrentPath, [&ws](const ByteSink &sink) { ForEachImagePiece(ws.Rows, sink); });
+    const auto failure = io::WriteFileAtomicFrom(
+        ws.CurrentPath, [&ws](const io::ByteSink &sink) { io::ForEachImagePiece(ws.Rows, sink); });
     SetStatus(ws);
     if (failure) {
         prompter.ask(FailureMessage("Cannot save", *failure), Buttons::Ok, Icon::Critical);

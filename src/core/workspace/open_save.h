@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/workspace/image_file.h"
+#include "core/io/image_file.h"
 #include "core/workspace/prompter.h"
 #include "core/workspace/workspace.h"
 
@@ -14,7 +14,7 @@ namespace tarnwick::workspace {
 std::string ShortFileName(const std::string &path);
 
 // The text of the message box that reports a failed read or write.
-std::string FailureMessage(const char *action, const IoFailure &failure);
+std::string FailureMessage(const char *action, const io::IoFailure &failure);
 
 // The Open command: save question, open dialog, then OpenPath. Returns true when the
 // workspace was reset (the rows may have changed).

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace tarnwick::workspace {
+namespace tarnwick::io {
 
 inline constexpr std::uintmax_t kMaxImageBytes = 16u * 1024u * 1024u;
 
@@ -73,4 +73,4 @@ void ForEachImagePiece(const std::vector<std::string> &rows, const ByteSink &sin
 // piece fails to write, the rest are ignored and the failure is reported.
 std::optional<IoFailure> WriteFileAtomicFrom(const std::string &path, const ByteSource &source);
 
-} // namespace tarnwick::workspace
+} // namespace tarnwick::io

@@ -1,5 +1,5 @@
 // Reading an image file into lines and writing files atomically.
-#include "core/workspace/image_file.h"
+#include "core/io/image_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,7 +13,7 @@
 
 #include "core/workspace/workspace.h"
 
-namespace tarnwick::workspace {
+namespace tarnwick::io {
 
 namespace {
 constexpr std::size_t kPieceSize = 64 * 1024;
@@ -141,7 +141,7 @@ ImageLines ImageLinesFromBytes(const std::string &path, const std::string &bytes
         return result;
     }
     result.lines = SplitNonBlankLines(bytes);
-    if (result.lines.size() > static_cast<std::size_t>(kMaxRows)) {
+    if (result.lines.size() > static_cast<std::size_t>(workspace::kMaxRows)) {
         result.lines.clear();
         result.failure = IoFailure{path, "the file has more than 9999 non-blank lines"};
     }
@@ -153,10 +153,10 @@ std::string ImageBytes(const std::vector<std::string> &rows)
     std::string bytes;
     std::size_t size = 0;
     for (const std::string &row : rows)
-        size += RecordText(row).size() + 2;
+        size += workspace::RecordText(row).size() + 2;
     bytes.reserve(size);
     for (const std::string &row : rows) {
-        bytes += RecordText(row);
+        bytes += workspace::RecordText(row);
         bytes += "\r\n";
     }
     return bytes;
@@ -187,7 +187,7 @@ void ForEachImagePiece(const std::vector<std::string> &rows, const ByteSink &sin
 {
     PieceWriter writer(sink);
     for (const std::string &row : rows) {
-        writer.write(RecordText(row));
+        writer.write(workspace::RecordText(row));
         writer.write("\r\n");
     }
 }
@@ -275,4 +275,4 @@ std::optional<IoFailure> WriteFileAtomicFrom(const std::string &path, const Byte
     return std::nullopt;
 }
 
-} // namespace tarnwick::workspace
+} // namespace tarnwick::io
