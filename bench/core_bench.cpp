@@ -32,8 +32,8 @@ struct Image
 Workspace Opened(const Image &image)
 {
     Workspace ws;
-    workspace::StartUp(ws);
     testing::ScriptedPrompter prompter;
+    workspace::StartUp(ws, prompter);
     workspace::OpenPath(ws, prompter, image.path);
     return ws;
 }
@@ -52,7 +52,7 @@ const Job kJobs[] = {
             testing::ScriptedPrompter prompter;
             for (auto _ : state) {
                 Workspace ws;
-                workspace::StartUp(ws);
+                workspace::StartUp(ws, prompter);
                 if (!workspace::OpenPath(ws, prompter, image.path)) {
                     state.SkipWithError("the image cannot be opened");
                     break;
@@ -106,12 +106,13 @@ const Job kJobs[] = {
                 state.SkipWithError("the image drives no port B pin");
                 return;
             }
+            testing::ScriptedPrompter prompter;
             for (auto _ : state) {
                 state.PauseTiming();
                 Workspace ws = opened;
                 ws.IoPin = (opened.IoPin + 1) % workspace::kNoPin;
                 state.ResumeTiming();
-                transform::RemapIoPin(ws);
+                transform::RemapIoPin(ws, prompter);
                 benchmark::DoNotOptimize(ws.Rows.data());
             }
         }},

@@ -7,6 +7,7 @@
 #include "core/io/image_file.h"
 #include "core/workspace/open_save.h"
 #include "core/workspace/verify.h"
+#include "scripted_prompter.h"
 #include "test_images.h"
 
 using namespace tarnwick;
@@ -25,7 +26,8 @@ bool IsClean(const bench::ImageShape &shape, bench::Layout layout)
         return false;
     }
     workspace::Workspace ws;
-    workspace::StartUp(ws);
+    testing::ScriptedPrompter nobody;
+    workspace::StartUp(ws, nobody);
     workspace::ListLines(ws, std::move(image.lines));
     workspace::Verify(ws);
     const std::string format = layout == bench::Layout::Inhx8m ? "INHX8M" : "INHX16";

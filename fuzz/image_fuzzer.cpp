@@ -22,6 +22,7 @@
 #include "scripted_prompter.h"
 
 using namespace tarnwick::io;
+using namespace tarnwick::port;
 using namespace tarnwick::workspace;
 
 namespace {
@@ -121,7 +122,8 @@ bool ReadStep(Road &road)
 // Listing: one row per line, as opening lists them.
 void ListStep(Road &road)
 {
-    StartUp(road.ws);
+    tarnwick::testing::ScriptedPrompter nobody;
+    StartUp(road.ws, nobody);
     std::vector<std::string> lines = road.lines;
     ListLines(road.ws, std::move(lines));
     CheckLabels(road);
@@ -248,10 +250,11 @@ void RelocateStep(const Road &road)
 {
     if (road.ws.IoPin == kNoPin)
         return;
+    tarnwick::testing::ScriptedPrompter nobody;
     for (int pin = 0; pin < kNoPin; ++pin) {
         Road moved = road;
         moved.ws.IoPin = pin;
-        tarnwick::transform::RemapIoPin(moved.ws);
+        tarnwick::transform::RemapIoPin(moved.ws, nobody);
         CheckLabels(moved);
         for (std::size_t rowIndex = static_cast<std::size_t>(road.ws.LastProgramRow);
              rowIndex < road.ws.Rows.size(); ++rowIndex)
@@ -261,7 +264,7 @@ void RelocateStep(const Road &road)
         Verify(check);
         Require(check.ErrorLog.empty(), "a relocated image verifies clean");
         Road again = moved;
-        tarnwick::transform::RemapIoPin(again.ws);
+        tarnwick::transform::RemapIoPin(again.ws, nobody);
         Require(again.ws.Rows == moved.ws.Rows, "relocating twice to one pin is relocating once");
         if (pin != road.ws.IoPin)
             continue;
@@ -298,9 +301,10 @@ void ConfigStep(const Road &road)
     if (tarnwick::editing::ChooseEditor(road.ws, rowIndex) != tarnwick::editing::Editor::Config)
         return;
     Road edited = road;
+    tarnwick::testing::ScriptedPrompter nobody;
     const tarnwick::editing::ConfigEdit edit =
-        tarnwick::editing::LoadConfigEditor(edited.ws, rowIndex);
-    tarnwick::editing::ConfirmConfigEdit(edited.ws, edit, edit.settings);
+        tarnwick::editing::LoadConfigEditor(edited.ws, nobody, rowIndex);
+    tarnwick::editing::ConfirmConfigEdit(edited.ws, nobody, edit, edit.settings);
     tarnwick::editing::AfterEditorClosed(edited.ws, tarnwick::editing::Editor::Config);
     CheckLabels(edited);
     Require(edited.ws.Modified, "the configuration editor modifies the image");

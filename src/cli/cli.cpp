@@ -13,19 +13,19 @@
 #include "core/editing/editors.h"
 #include "core/io/image_file.h"
 #include "core/keycode/converter_checks.h"
+#include "core/port/front_end.h"
 #include "core/transform/layout_conversion.h"
 #include "core/transform/pin_relocation.h"
 #include "core/workspace/open_save.h"
-#include "core/workspace/prompter.h"
 #include "core/workspace/workspace.h"
 
 namespace tarnwick::cli {
 
 namespace {
 
-using workspace::Answer;
-using workspace::Buttons;
-using workspace::Icon;
+using port::Answer;
+using port::Buttons;
+using port::Icon;
 using workspace::Workspace;
 
 constexpr const char *kUsage = R"(Usage: tarnwick-cli COMMAND ...
@@ -49,10 +49,10 @@ refused for a reason in the image; 2 usage error, or a file that cannot be read 
 
 // Questions have no one to answer them here: messages go to stderr, and any question is
 // answered as the safe default (No, Cancel or OK).
-class StderrPrompter : public workspace::Prompter
+class StderrFrontEnd : public port::FrontEnd
 {
 public:
-    explicit StderrPrompter(std::ostream &err) : m_err(err) { }
+    explicit StderrFrontEnd(std::ostream &err) : m_err(err) { }
 
     Answer ask(const std::string &text, Buttons buttons, Icon) override
     {
@@ -67,6 +67,14 @@ public:
     std::optional<std::string> chooseOpenPath(const std::string &) override { return std::nullopt; }
     std::optional<std::string> chooseSavePath(const std::string &) override { return std::nullopt; }
 
+    // Written from the parts, so a path holding ": " or a line end stays as it is.
+    void reportFailure(const io::IoFailure &failure) override
+    {
+        m_err << "tarnwick-cli: "
+              << (failure.action == io::IoAction::Open ? "Cannot open " : "Cannot save ")
+              << failure.path << ": " << failure.reason << "\n";
+    }
+
 private:
     std::ostream &m_err;
 };
@@ -77,7 +85,7 @@ struct Context
     std::map<std::string, std::string> options; // "--to" -> "5"
     std::ostream &out;
     std::ostream &err;
-    StderrPrompter prompter;
+    StderrFrontEnd frontEnd;
     Workspace ws;
 
     std::string option(const std::string &name) const
@@ -115,12 +123,11 @@ int FaultCount(const std::string &errorLog)
 // Reads and verifies IMAGE exactly as the window's Open does; false when it cannot be read.
 bool LoadImage(Context &context, const std::string &path)
 {
-    return workspace::OpenPath(context.ws, context.prompter, path);
+    return workspace::OpenPath(context.ws, context.frontEnd, path);
 }
 
 std::optional<int> LoadSingleImage(Context &context)
 {
-    context.ws.StatusChanged = nullptr;
     if (context.args.size() != 1)
         return UsageError(context.err, "expected exactly one IMAGE");
     if (!LoadImage(context, context.args[0]))
@@ -140,8 +147,7 @@ int WriteOutputFrom(Context &context, const io::ByteSource &source, int status)
         return status;
     }
     if (auto failure = io::WriteFileAtomicFrom(target, source)) {
-        context.err << "tarnwick-cli: Cannot save " << failure->path << ": " << failure->reason
-                    << "\n";
+        context.frontEnd.reportFailure(*failure);
         return kExitUsage;
     }
     return status;
@@ -171,7 +177,7 @@ int Convert(Context &context)
         return *failed;
     if (auto refused = RefuseFaultyImage(context))
         return *refused;
-    if (!transform::ConvertLayout(context.ws, context.prompter))
+    if (!transform::ConvertLayout(context.ws, context.frontEnd))
         return kExitFaulty;
     return WriteImage(context, kExitClean);
 }
@@ -192,7 +198,7 @@ int Pin(Context &context)
     const int pin = to[0] - '0';
     if (pin != context.ws.IoPin) {
         context.ws.IoPin = pin;
-        transform::RemapIoPin(context.ws);
+        transform::RemapIoPin(context.ws, context.frontEnd);
     }
     return WriteImage(context, kExitClean);
 }
@@ -223,7 +229,7 @@ int Config(Context &context)
         return kExitFaulty;
     }
     // Start from what verification shows, as the configuration editor does.
-    const editing::ConfigEdit edit = editing::LoadConfigEditor(ws, rowIndex);
+    const editing::ConfigEdit edit = editing::LoadConfigEditor(ws, context.frontEnd, rowIndex);
     editing::ConfigSettings settings = edit.settings;
     if (context.options.count("--osc"))
         settings.CFG_OSC = context.option("--osc");
@@ -233,7 +239,7 @@ int Config(Context &context)
         settings.CFG_PWRT = context.option("--pwrt") == "on";
     if (context.options.count("--cp"))
         settings.CFG_CP = context.option("--cp") == "on";
-    editing::ConfirmConfigEdit(ws, edit, settings);
+    editing::ConfirmConfigEdit(ws, context.frontEnd, edit, settings);
     editing::AfterEditorClosed(ws, editing::Editor::Config);
     const int status = WriteImage(context, kExitClean);
     if (status != kExitClean || ws.ErrorLog.empty())
@@ -388,7 +394,7 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
     if (found == kCommands.end())
         return UsageError(err, "unknown command '" + command + "'");
 
-    Context context{{}, {}, out, err, StderrPrompter(err), {}};
+    Context context{{}, {}, out, err, StderrFrontEnd(err), {}};
     const std::vector<std::string> &allowed = found->second.options;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string &arg = args[i];
@@ -406,7 +412,7 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
     }
     if (command == "pin" && !context.options.count("--to"))
         return UsageError(err, "pin needs --to N");
-    workspace::StartUp(context.ws);
+    workspace::StartUp(context.ws, context.frontEnd);
     return found->second.run(context);
 }
 

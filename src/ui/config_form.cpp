@@ -36,9 +36,10 @@ QString Latin1(const std::string &text)
 
 } // namespace
 
-ConfigForm::ConfigForm(
-    workspace::Workspace &ws, int rowIndex, const QWidget *frameToCover, QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), m_ws(ws), m_frameToCover(frameToCover)
+ConfigForm::ConfigForm(workspace::Workspace &ws, port::FrontEnd &frontEnd, int rowIndex,
+    const QWidget *frameToCover, QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), m_ws(ws), m_frontEnd(frontEnd),
+      m_frameToCover(frameToCover)
 {
     setObjectName(QStringLiteral("ConfigForm"));
     setFixedSize(TwipsSize(kFrameWidth, kFrameHeight));
@@ -78,7 +79,7 @@ ConfigForm::ConfigForm(
     connect(ok, &QPushButton::clicked, this, &ConfigForm::OK_Click);
 
     // Load
-    m_edit = editing::LoadConfigEditor(m_ws, rowIndex);
+    m_edit = editing::LoadConfigEditor(m_ws, m_frontEnd, rowIndex);
     QApplication::beep();
     m_cp->setChecked(m_edit.settings.CFG_CP);
     m_pwrt->setChecked(m_edit.settings.CFG_PWRT);
@@ -119,7 +120,7 @@ editing::ConfigSettings ConfigForm::settingsShown() const
 
 void ConfigForm::OK_Click()
 {
-    editing::ConfirmConfigEdit(m_ws, m_edit, settingsShown());
+    editing::ConfirmConfigEdit(m_ws, m_frontEnd, m_edit, settingsShown());
     accept();
 }
 

@@ -17,7 +17,8 @@ class ConfigForm : public QDialog
 
 public:
     // frameToCover is the main window's configuration frame; the editor lies exactly over it.
-    ConfigForm(workspace::Workspace &ws, int rowIndex, const QWidget *frameToCover, QWidget *owner);
+    ConfigForm(workspace::Workspace &ws, port::FrontEnd &frontEnd, int rowIndex,
+        const QWidget *frameToCover, QWidget *owner);
 
 public slots:
     void OK_Click();
@@ -32,6 +33,7 @@ private:
     editing::ConfigSettings settingsShown() const;
 
     workspace::Workspace &m_ws;
+    port::FrontEnd &m_frontEnd;
     const QWidget *m_frameToCover;
     editing::ConfigEdit m_edit;
     QCheckBox *m_cp = nullptr;

@@ -113,9 +113,9 @@ public:
 
 } // namespace
 
-Convert::Convert(ws::Prompter &prompter, ws::Workspace &ws, QWidget *owner)
+Convert::Convert(port::FrontEnd &frontEnd, StatusLine &status, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_prompter(prompter), m_ws(ws)
+      m_frontEnd(frontEnd), m_status(status)
 {
     setObjectName(QStringLiteral("Convert"));
     setWindowTitle(QStringLiteral("Tarnwick - Hex <-> Vantrel"));
@@ -215,7 +215,7 @@ void Convert::showEvent(QShowEvent *event)
 
 void Convert::Form_Load()
 {
-    ws::SetStatus(m_ws, "Hex / Vantrel conversion", ws::StatusColour::Black);
+    m_status.SetStatus("Hex / Vantrel conversion", ws::StatusColour::Black);
     CentreOver(this, parentWidget());
 }
 
@@ -333,7 +333,7 @@ void Convert::showContextMenu(QLineEdit *box, const QPoint &globalPos)
 
 void Convert::tell(const kc::Notice &notice)
 {
-    m_prompter.ask(notice.text, ws::Buttons::Ok, notice.icon);
+    m_frontEnd.ask(notice.text, port::Buttons::Ok, notice.icon);
 }
 
 void Convert::Clear_Box_Click()
@@ -347,7 +347,7 @@ void Convert::Clear_Box_Click()
 void Convert::Exit_Click()
 {
     QDialog::reject();
-    ws::SetStatus(m_ws);
+    m_status.SetStatus();
 }
 
 void Convert::reject()

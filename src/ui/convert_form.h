@@ -7,8 +7,8 @@
 #include <QDialog>
 
 #include "core/keycode/converter_checks.h"
-#include "core/workspace/prompter.h"
-#include "core/workspace/workspace.h"
+#include "core/port/front_end.h"
+#include "ui/status_line.h"
 
 class QLineEdit;
 class QPushButton;
@@ -20,8 +20,8 @@ class Convert : public QDialog
     Q_OBJECT
 
 public:
-    // Messages go through prompter; the owner's status line lives in ws.
-    Convert(workspace::Prompter &prompter, workspace::Workspace &ws, QWidget *owner = nullptr);
+    // Messages go through frontEnd; status is the owner's status line.
+    Convert(port::FrontEnd &frontEnd, StatusLine &status, QWidget *owner = nullptr);
 
     // Each sees a typed character before its box does and returns true when it used the key up.
     bool Hex_b_KeyPress(int Index, int KeyAscii);
@@ -54,8 +54,8 @@ private:
     Boxes &boxes(keycode::Column column);
     std::optional<BoxPlace> locate(const QLineEdit *box);
 
-    workspace::Prompter &m_prompter;
-    workspace::Workspace &m_ws;
+    port::FrontEnd &m_frontEnd;
+    StatusLine &m_status;
     bool m_loaded = false;
     Boxes m_hexBoxes{};
     Boxes m_vantrelBoxes{};

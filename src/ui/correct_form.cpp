@@ -11,8 +11,10 @@
 
 namespace tarnwick::ui {
 
-CorrectForm::CorrectForm(workspace::Workspace &ws, const std::string &recordText, QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ws(ws)
+CorrectForm::CorrectForm(workspace::Workspace &ws, port::FrontEnd &frontEnd,
+    const std::string &recordText, QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ws(ws),
+      m_frontEnd(frontEnd)
 {
     setObjectName(QStringLiteral("CorrectForm"));
     setFixedSize(TwipsSize(5250, 1620));
@@ -39,7 +41,7 @@ CorrectForm::CorrectForm(workspace::Workspace &ws, const std::string &recordText
     connect(cancel, &QPushButton::clicked, this, &CorrectForm::CancelChange_Click);
 
     // Load
-    editing::LoadRowEditor(m_ws);
+    editing::LoadRowEditor(m_ws, m_frontEnd);
     setWindowTitle(QString::fromStdString(editing::RowEditorCaption(m_ws.EditRow)));
 }
 
@@ -51,13 +53,13 @@ void CorrectForm::showEvent(QShowEvent *event)
 
 void CorrectForm::SaveChange_Click()
 {
-    editing::SaveRowEdit(m_ws, m_correctRow->text().toLatin1().toStdString());
+    editing::SaveRowEdit(m_ws, m_frontEnd, m_correctRow->text().toLatin1().toStdString());
     accept();
 }
 
 void CorrectForm::CancelChange_Click()
 {
-    editing::CancelRowEdit(m_ws);
+    editing::CancelRowEdit(m_ws, m_frontEnd);
     done(QDialog::Rejected);
 }
 

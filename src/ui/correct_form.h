@@ -17,7 +17,8 @@ class CorrectForm : public QDialog
 
 public:
     // Loads the editor for row EditRow, which the caller has set, showing recordText.
-    CorrectForm(workspace::Workspace &ws, const std::string &recordText, QWidget *owner);
+    CorrectForm(workspace::Workspace &ws, port::FrontEnd &frontEnd, const std::string &recordText,
+        QWidget *owner);
 
 public slots:
     void SaveChange_Click();
@@ -30,6 +31,7 @@ protected:
 
 private:
     workspace::Workspace &m_ws;
+    port::FrontEnd &m_frontEnd;
     QLineEdit *m_correctRow = nullptr;
 };
 

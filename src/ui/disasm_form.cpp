@@ -78,9 +78,10 @@ private:
     QList<qreal> m_stops;
 };
 
-Disasm::Disasm(ws::Workspace &ws, ws::Prompter &prompter, QWidget *owner)
+Disasm::Disasm(
+    const ws::Workspace &ws, port::FrontEnd &frontEnd, StatusLine &status, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ws(ws),
-      m_prompter(prompter)
+      m_frontEnd(frontEnd), m_status(status)
 {
     setObjectName(QStringLiteral("Disasm"));
     setWindowTitle(QStringLiteral("Tarnwick - Disassembler"));
@@ -126,7 +127,7 @@ void Disasm::showEvent(QShowEvent *event)
 
 void Disasm::Form_Load()
 {
-    ws::SetStatus(m_ws, "Disassembing file", ws::StatusColour::Blue);
+    m_status.SetStatus("Disassembing file", ws::StatusColour::Blue);
     CentreOver(this, parentWidget());
     m_lines = disasm::BuildDisassembly(m_ws);
     QStringList items;
@@ -136,18 +137,18 @@ void Disasm::Form_Load()
     m_tabStops->fitColumns(items, m_list->font());
     m_list->clear();
     m_list->addItems(items);
-    ws::SetStatus(m_ws, "View disassembled code", ws::StatusColour::Black);
+    m_status.SetStatus("View disassembled code", ws::StatusColour::Black);
 }
 
 void Disasm::Save_Click()
 {
-    if (const auto message = disasm::ExportAsmFile(m_lines, m_ws.CurrentPath))
-        m_prompter.ask(*message, ws::Buttons::Ok, ws::Icon::Critical);
+    if (const auto failure = disasm::ExportAsmFile(m_lines, m_ws.CurrentPath))
+        m_frontEnd.reportFailure(*failure);
 }
 
 void Disasm::Ok_Click()
 {
-    ws::SetStatus(m_ws);
+    m_status.SetStatus();
     accept();
 }
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/workspace/prompter.h"
+#include "core/port/front_end.h"
 #include "core/workspace/workspace.h"
+#include "ui/status_line.h"
 
 class QListWidget;
 
@@ -21,7 +22,9 @@ class Disasm : public QDialog
 
 public:
     // Reads the workspace and writes only its status line; messages go through prompter.
-    Disasm(workspace::Workspace &ws, workspace::Prompter &prompter, QWidget *owner);
+    // Lists ws; messages go through frontEnd; status is the owner's status line.
+    Disasm(const workspace::Workspace &ws, port::FrontEnd &frontEnd, StatusLine &status,
+        QWidget *owner);
 
 public slots:
     void Save_Click();
@@ -34,8 +37,9 @@ protected:
 private:
     void Form_Load();
 
-    workspace::Workspace &m_ws;
-    workspace::Prompter &m_prompter;
+    const workspace::Workspace &m_ws;
+    port::FrontEnd &m_frontEnd;
+    StatusLine &m_status;
     std::vector<std::string> m_lines;
     QListWidget *m_list = nullptr;
     TabStopDelegate *m_tabStops = nullptr;

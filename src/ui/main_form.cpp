@@ -42,8 +42,8 @@ void SetTextIfChanged(QLineEdit *box, const std::string &text)
 
 } // namespace
 
-MainForm::MainForm(ws::Prompter &prompter, QWidget *parent)
-    : QMainWindow(parent), m_prompter(prompter)
+MainForm::MainForm(port::FrontEnd &dialogs, QWidget *parent)
+    : QMainWindow(parent), m_frontEnd(*this, dialogs)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tarnwick"));
@@ -53,8 +53,7 @@ MainForm::MainForm(ws::Prompter &prompter, QWidget *parent)
     buildMenus();
     setUpDesktop();
 
-    m_ws.StatusChanged = [this] { paintStatus(); };
-    ws::StartUp(m_ws);
+    ws::StartUp(m_ws, m_frontEnd);
     refreshFromState();
 }
 
@@ -216,12 +215,12 @@ void MainForm::paintStatus()
 
 void MainForm::SetStatus(const std::string &message, ws::StatusColour colour)
 {
-    ws::SetStatus(m_ws, message, colour);
+    ws::SetStatus(m_ws, m_frontEnd, message, colour);
 }
 
 void MainForm::SetStatus()
 {
-    ws::SetStatus(m_ws);
+    ws::SetStatus(m_ws, m_frontEnd);
 }
 
 void MainForm::refreshFromState()
@@ -284,23 +283,23 @@ void MainForm::showOpening(bool rowsReplaced)
 
 void MainForm::openImage(const std::string &path)
 {
-    showOpening(ws::OpenPath(m_ws, m_prompter, path));
+    showOpening(ws::OpenPath(m_ws, m_frontEnd, path));
 }
 
 void MainForm::Open_Click()
 {
-    showOpening(ws::Open(m_ws, m_prompter));
+    showOpening(ws::Open(m_ws, m_frontEnd));
 }
 
 void MainForm::Save_Click()
 {
-    ws::Save_Click(m_ws, m_prompter);
+    ws::Save_Click(m_ws, m_frontEnd);
     refreshFromState();
 }
 
 void MainForm::Saveas_Click()
 {
-    ws::Saveas_Click(m_ws, m_prompter);
+    ws::Saveas_Click(m_ws, m_frontEnd);
     refreshFromState();
 }
 
@@ -324,7 +323,7 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
 void MainForm::closeEvent(QCloseEvent *event)
 {
     // Form_QueryUnload: may save, or keep the window open.
-    const bool cancel = ws::Form_QueryUnload(m_ws, m_prompter);
+    const bool cancel = ws::Form_QueryUnload(m_ws, m_frontEnd);
     refreshFromState();
     if (cancel)
         event->ignore();

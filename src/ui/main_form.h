@@ -3,8 +3,10 @@
 
 #include <QMainWindow>
 
-#include "core/workspace/prompter.h"
+#include "core/port/front_end.h"
 #include "core/workspace/workspace.h"
+#include "ui/status_line.h"
+#include "ui/window_front_end.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,16 +19,17 @@ namespace tarnwick::ui {
 
 class RowListModel;
 
-class MainForm : public QMainWindow
+class MainForm : public QMainWindow, public StatusLine
 {
     Q_OBJECT
 
 public:
-    explicit MainForm(workspace::Prompter &prompter, QWidget *parent = nullptr);
+    // dialogs shows the questions and file dialogs; the window renders everything else.
+    explicit MainForm(port::FrontEnd &dialogs, QWidget *parent = nullptr);
     ~MainForm() override;
 
     workspace::Workspace &workspace() { return m_ws; }
-    workspace::Prompter &prompter() { return m_prompter; }
+    port::FrontEnd &frontEnd() { return m_frontEnd; }
 
     // Opens an image as Open does once its dialog has chosen (used for the command line).
     void openImage(const std::string &path);
@@ -39,9 +42,11 @@ public:
     void refreshRowRange(int firstIndex, int lastIndex); // rows rewritten in place
     void highlightSelectedRow();                         // selects row SelectedRow when it exists
     void clearHighlight();
+    void paintStatus();          // at once, as long work follows
+    void showPinSelectorState(); // enables IO_PIN as View.IO_PINEnabled says
 
-    void SetStatus(const std::string &message, workspace::StatusColour colour);
-    void SetStatus();
+    void SetStatus(const std::string &message, workspace::StatusColour colour) override;
+    void SetStatus() override;
 
 public slots:
     void Open_Click();
@@ -68,9 +73,8 @@ private:
     void buildWindow();
     void buildMenus();
     void setUpDesktop(); // shortcuts, accessible names, dropped files
-    void paintStatus();
 
-    workspace::Prompter &m_prompter;
+    WindowFrontEnd m_frontEnd;
     workspace::Workspace m_ws;
     RowListModel *m_model = nullptr;
 

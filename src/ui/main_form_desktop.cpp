@@ -132,7 +132,7 @@ void MainForm::dropEvent(QDropEvent *event)
 
 void MainForm::openDroppedImage(const std::string &path)
 {
-    showOpening(ws::OpenDropped(m_ws, m_prompter, path));
+    showOpening(ws::OpenDropped(m_ws, m_frontEnd, path));
 }
 
 } // namespace tarnwick::ui

@@ -8,9 +8,9 @@ namespace tarnwick::ui {
 
 void MainForm::Disassembler_Click()
 {
-    if (!disasm::Disassembler_Click(m_ws, m_prompter))
+    if (!disasm::Disassembler_Click(m_ws, m_frontEnd))
         return;
-    Disasm window(m_ws, m_prompter, this);
+    Disasm window(m_ws, m_frontEnd, *this, this);
     window.exec();
 }
 

@@ -22,12 +22,13 @@ void MainForm::ListFile_DblClick()
         return;
     case editing::Editor::Row: {
         const std::string recordText = editing::OpenRowEditor(m_ws, rowIndex);
-        CorrectForm correct(m_ws, recordText, this);
+        CorrectForm correct(m_ws, m_frontEnd, recordText, this);
         correct.exec();
         break;
     }
     case editing::Editor::Config: {
-        ConfigForm config(m_ws, rowIndex, findChild<QFrame *>(QStringLiteral("ConfigFrame")), this);
+        ConfigForm config(
+            m_ws, m_frontEnd, rowIndex, findChild<QFrame *>(QStringLiteral("ConfigFrame")), this);
         config.exec();
         break;
     }

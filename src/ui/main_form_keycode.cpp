@@ -6,7 +6,7 @@ namespace tarnwick::ui {
 
 void MainForm::Converter_Click()
 {
-    Convert converter(m_prompter, m_ws, this);
+    Convert converter(m_frontEnd, *this, this);
     converter.exec(); // modal: the image stays untouched while it is open
 }
 

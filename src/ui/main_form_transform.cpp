@@ -10,12 +10,9 @@ namespace tarnwick::ui {
 
 void MainForm::FormatChange_Click()
 {
-    transform::WindowHooks hooks;
-    hooks.clearHighlight = [this] { clearHighlight(); };
-    const auto rewritten = transform::ConvertLayout(m_ws, m_prompter, hooks);
-    if (!rewritten)
+    // The front end clears the highlight and repaints the rewritten rows as the core goes.
+    if (!transform::ConvertLayout(m_ws, m_frontEnd))
         return; // refused, and nothing changed
-    refreshRowRange(rewritten->first, rewritten->last);
     refreshFromState();
     highlightSelectedRow();
 }
@@ -23,17 +20,15 @@ void MainForm::FormatChange_Click()
 void MainForm::IO_PIN_Click(int index)
 {
     const int pinBefore = m_ws.IoPin;
-    transform::WindowHooks hooks;
-    hooks.clearHighlight = [this] { clearHighlight(); };
-    // The selector stays disabled while the question is open.
-    hooks.showSelectorState = [this] { m_ioPin->setEnabled(m_ws.View.IO_PINEnabled); };
-    const transform::RowRange changed =
-        transform::IO_PIN_Click(m_ws, m_prompter, index, m_ioPin->isEnabled(), hooks);
-    if (!changed.empty())
-        refreshRowRange(changed.first, changed.last);
+    transform::IO_PIN_Click(m_ws, m_frontEnd, index);
     refreshFromState();
     if (m_ws.IoPin != pinBefore)
         highlightSelectedRow();
+}
+
+void MainForm::showPinSelectorState()
+{
+    m_ioPin->setEnabled(m_ws.View.IO_PINEnabled);
 }
 
 } // namespace tarnwick::ui

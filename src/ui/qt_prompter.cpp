@@ -4,11 +4,13 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+#include "ui/failure_text.h"
+
 namespace tarnwick::ui {
 
-using workspace::Answer;
-using workspace::Buttons;
-using workspace::Icon;
+using port::Answer;
+using port::Buttons;
+using port::Icon;
 
 Answer QtPrompter::ask(const std::string &text, Buttons buttons, Icon icon)
 {
@@ -92,6 +94,11 @@ std::optional<std::string> QtPrompter::chooseOpenPath(const std::string &current
 std::optional<std::string> QtPrompter::chooseSavePath(const std::string &currentPath)
 {
     return ChoosePath(m_owner, true, currentPath);
+}
+
+void QtPrompter::reportFailure(const io::IoFailure &failure)
+{
+    ask(FailureText(failure), Buttons::Ok, Icon::Critical);
 }
 
 } // namespace tarnwick::ui

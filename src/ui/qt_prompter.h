@@ -1,7 +1,7 @@
-// Questions and file dialogs shown with Qt message boxes and the file dialog.
+// Questions, failures and file dialogs shown with Qt message boxes and the file dialog.
 #pragma once
 
-#include "core/workspace/prompter.h"
+#include "core/port/front_end.h"
 
 class QFileDialog;
 class QWidget;
@@ -11,16 +11,16 @@ namespace tarnwick::ui {
 // Gives the open or save dialog its filters and settings, starting at currentPath.
 void SetUpFileDialog(QFileDialog &dialog, bool forSaving, const std::string &currentPath);
 
-class QtPrompter : public workspace::Prompter
+class QtPrompter : public port::FrontEnd
 {
 public:
     explicit QtPrompter(QWidget *owner = nullptr) : m_owner(owner) { }
     void setOwner(QWidget *owner) { m_owner = owner; }
 
-    workspace::Answer ask(
-        const std::string &text, workspace::Buttons buttons, workspace::Icon icon) override;
+    port::Answer ask(const std::string &text, port::Buttons buttons, port::Icon icon) override;
     std::optional<std::string> chooseOpenPath(const std::string &currentPath) override;
     std::optional<std::string> chooseSavePath(const std::string &currentPath) override;
+    void reportFailure(const io::IoFailure &failure) override; // a critical message box
 
 private:
     QWidget *m_owner;

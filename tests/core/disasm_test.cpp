@@ -14,11 +14,13 @@
 #include "workspace_fixture.h"
 
 using namespace tarnwick::disasm;
+using tarnwick::io::IoAction;
+using tarnwick::io::IoFailure;
+using tarnwick::port::Answer;
+using tarnwick::port::Buttons;
+using tarnwick::port::FrontEnd;
+using tarnwick::port::Icon;
 using tarnwick::testing::LoadedWorkspace;
-using tarnwick::workspace::Answer;
-using tarnwick::workspace::Buttons;
-using tarnwick::workspace::Icon;
-using tarnwick::workspace::Prompter;
 using tarnwick::workspace::Workspace;
 namespace fs = std::filesystem;
 
@@ -438,10 +440,9 @@ TEST_F(AsmFile, FailureReportsTheFileAndLeavesNothing)
 
     fs::create_directory(m_folder / "prog.Asm");
     const std::string image = (m_folder / "prog.hex").string();
-    const auto message = ExportAsmFile(lines, image);
-    ASSERT_TRUE(message);
-    EXPECT_EQ(*message,
-        "Cannot save " + (m_folder / "prog.Asm").string() + "\nit is a folder, not a file");
+    EXPECT_EQ(ExportAsmFile(lines, image),
+        IoFailure(
+            {(m_folder / "prog.Asm").string(), "it is a folder, not a file", IoAction::Save}));
     EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"prog.Asm"});
     EXPECT_TRUE(fs::is_empty(m_folder / "prog.Asm"));
 }
@@ -465,8 +466,8 @@ TEST_F(AsmFile, RefusesToReplaceTheImageItself)
     for (const Case &c : {Case{"named like a listing", asmNamed}, Case{"linked", linked}}) {
         SCOPED_TRACE(c.name);
         const std::string asmPath = AsmFilePath(c.imagePath.string());
-        const std::string expected =
-            "Cannot save " + asmPath + "\nthe listing would replace the image file itself";
+        const IoFailure expected{
+            asmPath, "the listing would replace the image file itself", IoAction::Save};
         EXPECT_EQ(AsmExportRefusal(c.imagePath.string()), expected);
         EXPECT_EQ(ExportAsmFile(lines, c.imagePath.string()), expected);
         EXPECT_EQ(ReadBytes(c.imagePath), image);

@@ -3,13 +3,16 @@
 
 #include "core/editing/config_word.h"
 #include "core/editing/editors.h"
+#include "scripted_prompter.h"
 #include "workspace_fixture.h"
 
 using namespace tarnwick::editing;
+using namespace tarnwick::port;
 using namespace tarnwick::workspace;
 using tarnwick::records::RowLabel;
 using tarnwick::testing::LoadedWorkspace;
 using tarnwick::testing::LogLine;
+using tarnwick::testing::ScriptedPrompter;
 using tarnwick::testing::VerifiedWorkspace;
 
 namespace {
@@ -142,24 +145,29 @@ TEST(ChooseEditor, ConfigurationRecordWithoutAWholeWordOpensTheRowEditor)
 
 TEST(RowEditor, CaptionAndLabelNameTheRowByItsNumber)
 {
+    ScriptedPrompter frontEnd;
     std::vector<std::string> records(11, ":02000000168313034F");
     records.push_back(":00000001FF");
     Workspace ws = VerifiedWorkspace(records);
 
+    std::vector<std::string> told;
+    frontEnd.onStatusChanged = [&] { told.push_back(ws.View.StatusText); };
     EXPECT_EQ(OpenRowEditor(ws, 11), ":00000001FF");
     EXPECT_EQ(ws.EditRow, 11);
-    LoadRowEditor(ws);
+    LoadRowEditor(ws, frontEnd);
     EXPECT_EQ(ws.View.StatusText, " Status : Editing row");
     EXPECT_EQ(ws.View.StatusTextColour, StatusColour::Black);
     EXPECT_EQ(RowEditorCaption(ws.EditRow), "Tarnwick - Editing row 12");
 
-    SaveRowEdit(ws, ":00000001ff");
+    SaveRowEdit(ws, frontEnd, ":00000001ff");
+    EXPECT_EQ(told, std::vector<std::string>({" Status : Editing row", " Status : Idle"}));
     EXPECT_EQ(ws.Rows[11], "0012  :00000001ff");
     EXPECT_EQ(ws.Rows[10], "0011  :02000000168313034F");
 }
 
 TEST(RowEditor, SaveStoresTheTextAsTypedAndVerificationJudgesIt)
 {
+    ScriptedPrompter frontEnd;
     struct Case
     {
         std::string typed, errorLog;
@@ -178,8 +186,8 @@ TEST(RowEditor, SaveStoresTheTextAsTypedAndVerificationJudgesIt)
         Workspace ws = VerifiedWorkspace(kCleanInhx16);
         ASSERT_FALSE(ws.Modified);
         OpenRowEditor(ws, 0);
-        LoadRowEditor(ws);
-        SaveRowEdit(ws, c.typed);
+        LoadRowEditor(ws, frontEnd);
+        SaveRowEdit(ws, frontEnd, c.typed);
         EXPECT_EQ(ws.Rows[0], "0001  " + c.typed);
         EXPECT_TRUE(ws.Modified);
         EXPECT_EQ(ws.View.StatusText, " Status : Idle");
@@ -192,14 +200,15 @@ TEST(RowEditor, SaveStoresTheTextAsTypedAndVerificationJudgesIt)
 
 TEST(RowEditor, FixingTheRowClearsTheReport)
 {
+    ScriptedPrompter frontEnd;
     Workspace ws = VerifiedWorkspace(kCleanInhx16);
     OpenRowEditor(ws, 3);
-    SaveRowEdit(ws, ":022100000012003496");
+    SaveRowEdit(ws, frontEnd, ":022100000012003496");
     AfterEditorClosed(ws, Editor::Row);
     EXPECT_EQ(ws.ErrorLog, LogLine(4, "Crc must be 97"));
 
     OpenRowEditor(ws, 3);
-    SaveRowEdit(ws, ":022100000012003497");
+    SaveRowEdit(ws, frontEnd, ":022100000012003497");
     AfterEditorClosed(ws, Editor::Row);
     EXPECT_EQ(ws.ErrorLog, "");
     EXPECT_TRUE(ws.View.FormatChangeEnabled);
@@ -207,13 +216,14 @@ TEST(RowEditor, FixingTheRowClearsTheReport)
 
 TEST(RowEditor, CancelKeepsRowAndModifiedButVerifiesAgain)
 {
+    ScriptedPrompter frontEnd;
     Workspace ws = LoadedWorkspace(kCleanInhx16); // listed but not yet verified
     ws.ErrorLog = "stale report";
     const std::vector<std::string> rows = ws.Rows;
 
     OpenRowEditor(ws, 1);
-    LoadRowEditor(ws);
-    CancelRowEdit(ws);
+    LoadRowEditor(ws, frontEnd);
+    CancelRowEdit(ws, frontEnd);
     EXPECT_EQ(ws.View.StatusText, " Status : Idle");
     AfterEditorClosed(ws, Editor::Row);
     EXPECT_EQ(ws.Rows, rows);
@@ -224,6 +234,7 @@ TEST(RowEditor, CancelKeepsRowAndModifiedButVerifiesAgain)
 
 TEST(ConfigEditor, OkRebuildsTheRowFromTheCopyKeptAtOpening)
 {
+    ScriptedPrompter frontEnd;
     struct Case
     {
         std::vector<std::string> records;
@@ -236,7 +247,7 @@ TEST(ConfigEditor, OkRebuildsTheRowFromTheCopyKeptAtOpening)
         Workspace ws = VerifiedWorkspace(c.records);
         ASSERT_EQ(ChooseEditor(ws, 2), Editor::Config);
 
-        ConfigEdit edit = LoadConfigEditor(ws, 2);
+        ConfigEdit edit = LoadConfigEditor(ws, frontEnd, 2);
         EXPECT_EQ(ws.View.StatusText, " Status : Editing config row");
         EXPECT_EQ(ws.View.StatusTextColour, StatusColour::Black);
         EXPECT_EQ(edit.keptRow, "0003  " + c.records[2]);
@@ -246,7 +257,7 @@ TEST(ConfigEditor, OkRebuildsTheRowFromTheCopyKeptAtOpening)
         ws.Rows[2] = "0003  overwritten meanwhile";
         ConfigSettings changed = edit.settings;
         changed.CFG_WDT = true;
-        ConfirmConfigEdit(ws, edit, changed);
+        ConfirmConfigEdit(ws, frontEnd, edit, changed);
         EXPECT_EQ(ws.Rows[2], c.rebuilt);
         EXPECT_TRUE(ws.View.CFG_WDT);
         EXPECT_EQ(ws.View.StatusText, " Status : Idle");
@@ -262,13 +273,14 @@ TEST(ConfigEditor, OkRebuildsTheRowFromTheCopyKeptAtOpening)
 
 TEST(ConfigEditor, ClearedSettingsStayClearedAfterVerification)
 {
+    ScriptedPrompter frontEnd;
     std::vector<std::string> records = kCleanInhx16;
     records[2] = ":012007003FF5A4"; // XT with the watchdog on
     Workspace ws = VerifiedWorkspace(records);
     ASSERT_TRUE(ws.View.CFG_WDT);
 
-    const ConfigEdit edit = LoadConfigEditor(ws, 2);
-    ConfirmConfigEdit(ws, edit, Settings("LP ", true, false, false));
+    const ConfigEdit edit = LoadConfigEditor(ws, frontEnd, 2);
+    ConfirmConfigEdit(ws, frontEnd, edit, Settings("LP ", true, false, false));
     AfterEditorClosed(ws, Editor::Config);
     EXPECT_EQ(ws.Rows[2], "0003  :012007000000D8");
     EXPECT_FALSE(ws.View.CFG_WDT);
@@ -279,9 +291,10 @@ TEST(ConfigEditor, ClearedSettingsStayClearedAfterVerification)
 
 TEST(ConfigEditor, OkWithoutChangeStillModifies)
 {
+    ScriptedPrompter frontEnd;
     Workspace ws = VerifiedWorkspace(kCleanInhx16);
-    const ConfigEdit edit = LoadConfigEditor(ws, 2);
-    ConfirmConfigEdit(ws, edit, edit.settings);
+    const ConfigEdit edit = LoadConfigEditor(ws, frontEnd, 2);
+    ConfirmConfigEdit(ws, frontEnd, edit, edit.settings);
     AfterEditorClosed(ws, Editor::Config);
     EXPECT_EQ(ws.Rows[2], "0003  :012007000011C7");
     EXPECT_TRUE(ws.Modified);

@@ -9,7 +9,7 @@
 #include "core/keycode/key_code.h"
 
 using namespace tarnwick::keycode;
-using tarnwick::workspace::Icon;
+using tarnwick::port::Icon;
 
 TEST(ShiftLeft16, DropsBitsPastSixteen)
 {

@@ -10,6 +10,7 @@
 #include "scripted_prompter.h"
 
 using namespace tarnwick::io;
+using namespace tarnwick::port;
 using namespace tarnwick::workspace;
 using tarnwick::testing::ScriptedPrompter;
 namespace fs = std::filesystem;
@@ -28,8 +29,8 @@ protected:
                 + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
-        StartUp(ws);
-        ws.StatusChanged = [this] { statuses.push_back(ws.View.StatusText); };
+        StartUp(ws, prompter);
+        prompter.onStatusChanged = [this] { statuses.push_back(ws.View.StatusText); };
     }
     void TearDown() override { fs::remove_all(m_dir); }
 

@@ -23,6 +23,7 @@
 #include "scripted_prompter.h"
 
 using namespace tarnwick::io;
+using namespace tarnwick::port;
 using namespace tarnwick::workspace;
 using tarnwick::testing::ScriptedPrompter;
 namespace fs = std::filesystem;
@@ -72,8 +73,8 @@ struct SaveOutcome
 SaveOutcome EditAndSave(const std::string &target)
 {
     Workspace ws;
-    StartUp(ws);
     ScriptedPrompter prompter;
+    StartUp(ws, prompter);
     ws.Rows = {"0001  :02000000168313034F", "0002  :00000001ff"};
     ws.CurrentPath = target;
     ws.Modified = true;

@@ -10,6 +10,7 @@
 #include "scripted_prompter.h"
 #include "workspace_fixture.h"
 
+using namespace tarnwick::port;
 using namespace tarnwick::workspace;
 using namespace tarnwick::transform;
 using tarnwick::records::RowLabel;
@@ -108,18 +109,20 @@ TEST(ConvertLayout, RewritesTheWholeImageIntoTheOtherLayout)
     std::string statusWhileClearing;
     StatusColour colourWhileClearing = StatusColour::Black;
     std::vector<std::string> rowsWhileClearing;
-    WindowHooks hooks;
-    hooks.clearHighlight = [&] {
+    prompter.onRowsAboutToChange = [&] {
         statusWhileClearing = ws.View.StatusText;
         colourWhileClearing = ws.View.StatusTextColour;
         rowsWhileClearing = ws.Rows;
     };
 
-    const auto rewritten = ConvertLayout(ws, prompter, hooks);
+    const auto rewritten = ConvertLayout(ws, prompter);
 
     ASSERT_TRUE(rewritten.has_value());
     EXPECT_EQ(rewritten->first, 0);
-    EXPECT_EQ(rewritten->last, 5); // the end-of-file record is left as it is
+    EXPECT_EQ(rewritten->last, 5);              // the end-of-file record is left as it is
+    ASSERT_EQ(prompter.changedRows.size(), 1u); // the window repaints what was rewritten
+    EXPECT_EQ(prompter.changedRows[0].first, 0);
+    EXPECT_EQ(prompter.changedRows[0].last, 5);
     EXPECT_EQ(ws.Rows, Labelled(kBlinkInhx16));
     EXPECT_EQ(ws.FileFormat, "INHX16");
     EXPECT_EQ(ws.View.Format, "INHX16");
@@ -175,9 +178,9 @@ TEST(ConvertLayout, RefusesAnImageWithAWideInhx16RecordAndChangesNothing)
 
     ScriptedPrompter prompter;
     bool highlightCleared = false;
-    WindowHooks hooks;
-    hooks.clearHighlight = [&] { highlightCleared = true; };
-    EXPECT_FALSE(ConvertLayout(ws, prompter, hooks));
+    prompter.onRowsAboutToChange = [&] { highlightCleared = true; };
+    EXPECT_FALSE(ConvertLayout(ws, prompter));
+    EXPECT_TRUE(prompter.changedRows.empty());
 
     ASSERT_EQ(prompter.questions.size(), 1u);
     EXPECT_EQ(prompter.questions[0].text,
@@ -229,6 +232,7 @@ Workspace ProgramOnPin(
 
 TEST(RemapIoPin, MovesTheWorkedRecordsInBothLayouts)
 {
+    ScriptedPrompter nobody;
     struct Case
     {
         std::vector<std::string> before, after;
@@ -247,7 +251,7 @@ TEST(RemapIoPin, MovesTheWorkedRecordsInBothLayouts)
         ASSERT_EQ(ws.IoPin, 3);
         ASSERT_EQ(ws.LastProgramRow, 2);
         ws.IoPin = 5;
-        const RowRange changed = RemapIoPin(ws);
+        const RowRange changed = RemapIoPin(ws, nobody);
         EXPECT_EQ(ws.Rows, Labelled(c.after));
         EXPECT_EQ(changed.first, 0);
         EXPECT_EQ(changed.last, 1);
@@ -256,6 +260,7 @@ TEST(RemapIoPin, MovesTheWorkedRecordsInBothLayouts)
 
 TEST(RemapIoPin, MovesEveryPinInstructionAndEverySingleOutputMask)
 {
+    ScriptedPrompter nobody;
     struct Case
     {
         const char *format, *before, *after;
@@ -277,13 +282,14 @@ TEST(RemapIoPin, MovesEveryPinInstructionAndEverySingleOutputMask)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.before);
         Workspace ws = ProgramOnPin(c.format, {c.before, ":00000001FF"}, 1, 5);
-        EXPECT_EQ(RemapIoPin(ws).last, 0);
+        EXPECT_EQ(RemapIoPin(ws, nobody).last, 0);
         EXPECT_EQ(ws.Rows[0], RowLabel(1) + c.after);
     }
 }
 
 TEST(RemapIoPin, RecordsWithNothingToMoveKeepTheirExactText)
 {
+    ScriptedPrompter nobody;
     const char *const records[] = {
         ":0200000000860186f1", // MOVWF 6, CLRF 6; a lower-case checksum survives too
         ":0200000030F0006678", // MOVLW F0 clears four bits: no mask
@@ -296,7 +302,7 @@ TEST(RemapIoPin, RecordsWithNothingToMoveKeepTheirExactText)
     for (const char *record : records) {
         SCOPED_TRACE(record);
         Workspace ws = ProgramOnPin("INHX16", {record}, 1, 5);
-        EXPECT_TRUE(RemapIoPin(ws).empty());
+        EXPECT_TRUE(RemapIoPin(ws, nobody).empty());
         EXPECT_EQ(ws.Rows[0], RowLabel(1) + record);
     }
 }
@@ -308,10 +314,10 @@ TEST(RemapIoPin, TouchesOnlyTheProgramRowsAndReportsTheChangedRange)
     Workspace ws = ProgramOnPin("INHX16", before, 4, 5);
     ws.SelectedRow = 99;
     std::string statusWhileClearing;
-    WindowHooks hooks;
-    hooks.clearHighlight = [&] { statusWhileClearing = ws.View.StatusText; };
+    ScriptedPrompter prompter;
+    prompter.onRowsAboutToChange = [&] { statusWhileClearing = ws.View.StatusText; };
 
-    const RowRange changed = RemapIoPin(ws, hooks);
+    const RowRange changed = RemapIoPin(ws, prompter);
 
     EXPECT_EQ(changed.first, 1);
     EXPECT_EQ(changed.last, 3);
@@ -326,8 +332,9 @@ TEST(RemapIoPin, TouchesOnlyTheProgramRowsAndReportsTheChangedRange)
 
 TEST(RemapIoPin, SetsModifiedEvenWhenNoRowChanges)
 {
+    ScriptedPrompter nobody;
     Workspace ws = ProgramOnPin("INHX16", {":020000000000FE", ":00000001FF"}, 0, 5);
-    EXPECT_TRUE(RemapIoPin(ws).empty());
+    EXPECT_TRUE(RemapIoPin(ws, nobody).empty());
     EXPECT_TRUE(ws.Modified);
     EXPECT_EQ(ws.Rows, Labelled({":020000000000FE", ":00000001FF"}));
 }
@@ -342,7 +349,7 @@ struct IoPinSelector : ::testing::Test
         ASSERT_EQ(ws.IoPin, 3);
         ASSERT_TRUE(ws.View.IO_PINEnabled);
         ASSERT_EQ(ws.View.IO_PIN, 3);
-        hooks.showSelectorState = [this] { shownEnabled.push_back(ws.View.IO_PINEnabled); };
+        prompter.onPinSelectorChanged = [this] { shownEnabled.push_back(ws.View.IO_PINEnabled); };
         prompter.whileAsking = [this](const ScriptedPrompter::Question &) {
             enabledWhileAsking.push_back(ws.View.IO_PINEnabled);
         };
@@ -350,7 +357,6 @@ struct IoPinSelector : ::testing::Test
 
     Workspace ws;
     ScriptedPrompter prompter;
-    WindowHooks hooks;
     std::vector<bool> shownEnabled, enabledWhileAsking;
 };
 
@@ -359,7 +365,7 @@ struct IoPinSelector : ::testing::Test
 TEST_F(IoPinSelector, YesMovesThePin)
 {
     prompter.answers = {Answer::Yes};
-    const RowRange changed = IO_PIN_Click(ws, prompter, 5, true, hooks);
+    const RowRange changed = IO_PIN_Click(ws, prompter, 5);
 
     ASSERT_EQ(prompter.questions.size(), 1u);
     EXPECT_EQ(prompter.questions[0].text, "Change I/O pin from RB3 to RB5");
@@ -380,7 +386,7 @@ TEST_F(IoPinSelector, NoShowsThePinInForceAgain)
 {
     const std::vector<std::string> rows = ws.Rows;
     prompter.answers = {Answer::No};
-    const RowRange changed = IO_PIN_Click(ws, prompter, 0, true, hooks);
+    const RowRange changed = IO_PIN_Click(ws, prompter, 0);
 
     ASSERT_EQ(prompter.questions.size(), 1u);
     EXPECT_EQ(prompter.questions[0].text, "Change I/O pin from RB3 to RB0");
@@ -397,8 +403,9 @@ TEST_F(IoPinSelector, NoShowsThePinInForceAgain)
 TEST_F(IoPinSelector, ThePinInForceOrADisabledSelectorAsksNothing)
 {
     const std::vector<std::string> rows = ws.Rows;
-    EXPECT_TRUE(IO_PIN_Click(ws, prompter, 3, true, hooks).empty());
-    EXPECT_TRUE(IO_PIN_Click(ws, prompter, 6, false, hooks).empty());
+    EXPECT_TRUE(IO_PIN_Click(ws, prompter, 3).empty());
+    ws.View.IO_PINEnabled = false;
+    EXPECT_TRUE(IO_PIN_Click(ws, prompter, 6).empty());
     EXPECT_TRUE(prompter.questions.empty());
     EXPECT_TRUE(shownEnabled.empty());
     EXPECT_EQ(ws.IoPin, 3);

@@ -6,6 +6,7 @@
 using namespace tarnwick::workspace;
 using tarnwick::testing::LoadedWorkspace;
 using tarnwick::testing::LogLine;
+using tarnwick::testing::ScriptedPrompter;
 using tarnwick::testing::VerifiedWorkspace;
 
 namespace {
@@ -144,7 +145,8 @@ TEST(Verify, PinSearchTakesTheFirstRecordThatDrivesPortB)
 TEST(Verify, EnablingFollowsTheResult)
 {
     Workspace ws;
-    StartUp(ws);
+    ScriptedPrompter nobody;
+    StartUp(ws, nobody);
     EXPECT_EQ(ws.View.StatusText, " Status : Idle");
     EXPECT_FALSE(ws.View.ViewerrorsEnabled || ws.View.FormatChangeEnabled || ws.View.IO_PINEnabled);
 

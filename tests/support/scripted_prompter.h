@@ -1,4 +1,4 @@
-// A Prompter for window tests: records every question and answers from a script.
+// A front end for tests: records every question and event and answers from a script.
 #pragma once
 
 #include <deque>
@@ -7,39 +7,46 @@
 #include <string>
 #include <vector>
 
-#include "core/workspace/prompter.h"
+#include "core/io/image_file.h"
+#include "core/port/front_end.h"
+#include "ui/failure_text.h"
 
 namespace tarnwick::testing {
 
-class ScriptedPrompter : public workspace::Prompter
+class ScriptedPrompter : public port::FrontEnd
 {
 public:
     struct Question
     {
         std::string text;
-        workspace::Buttons buttons;
-        workspace::Icon icon;
+        port::Buttons buttons;
+        port::Icon icon;
     };
 
     std::vector<Question> questions;
-    std::deque<workspace::Answer> answers;                       // default: Ok / No
+    std::deque<port::Answer> answers;                            // default: Ok / No
     std::deque<std::optional<std::string>> openPaths, savePaths; // default: cancelled
     int openDialogs = 0, saveDialogs = 0;
     // Runs while the question is open, to look at the window behind it.
     std::function<void(const Question &)> whileAsking;
 
-    workspace::Answer ask(
-        const std::string &text, workspace::Buttons buttons, workspace::Icon icon) override
+    std::vector<io::IoFailure> failures;     // also asked, worded as the window words them
+    std::vector<port::RowRange> changedRows; // one range per rowsChanged
+    std::function<void()> onStatusChanged;   // each runs when its event arrives
+    std::function<void()> onRowsAboutToChange;
+    std::function<void()> onPinSelectorChanged;
+
+    port::Answer ask(const std::string &text, port::Buttons buttons, port::Icon icon) override
     {
         questions.push_back({text, buttons, icon});
         if (whileAsking)
             whileAsking(questions.back());
         if (!answers.empty()) {
-            const workspace::Answer answer = answers.front();
+            const port::Answer answer = answers.front();
             answers.pop_front();
             return answer;
         }
-        return buttons == workspace::Buttons::Ok ? workspace::Answer::Ok : workspace::Answer::No;
+        return buttons == port::Buttons::Ok ? port::Answer::Ok : port::Answer::No;
     }
 
     std::optional<std::string> chooseOpenPath(const std::string &) override
@@ -54,12 +61,29 @@ public:
         return next(savePaths);
     }
 
+    void reportFailure(const io::IoFailure &failure) override
+    {
+        failures.push_back(failure);
+        ask(ui::FailureText(failure), port::Buttons::Ok, port::Icon::Critical);
+    }
+
+    void statusChanged() override { run(onStatusChanged); }
+    void rowsAboutToChange() override { run(onRowsAboutToChange); }
+    void rowsChanged(port::RowRange range) override { changedRows.push_back(range); }
+    void pinSelectorChanged() override { run(onPinSelectorChanged); }
+
     std::string lastText() const
     {
         return questions.empty() ? std::string() : questions.back().text;
     }
 
 private:
+    static void run(const std::function<void()> &hook)
+    {
+        if (hook)
+            hook();
+    }
+
     static std::optional<std::string> next(std::deque<std::optional<std::string>> &queue)
     {
         if (queue.empty())

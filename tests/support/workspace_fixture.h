@@ -7,13 +7,15 @@
 #include "core/records/hex_text.h"
 #include "core/workspace/verify.h"
 #include "core/workspace/workspace.h"
+#include "scripted_prompter.h"
 
 namespace tarnwick::testing {
 
 inline workspace::Workspace LoadedWorkspace(const std::vector<std::string> &records)
 {
     workspace::Workspace ws;
-    workspace::StartUp(ws);
+    ScriptedPrompter nobody;
+    workspace::StartUp(ws, nobody);
     for (const std::string &record : records)
         ws.Rows.push_back(records::RowLabel(ws.RowCount() + 1) + record);
     return ws;

@@ -15,11 +15,11 @@
 #include "ui/main_form.h"
 #include "ui/twips.h"
 
+using tarnwick::port::Buttons;
+using tarnwick::port::Icon;
 using tarnwick::testing::ScriptedPrompter;
 using tarnwick::ui::Convert;
 using tarnwick::ui::MainForm;
-using tarnwick::workspace::Buttons;
-using tarnwick::workspace::Icon;
 
 namespace {
 
@@ -41,7 +41,7 @@ struct Harness
 {
     ScriptedPrompter prompter;
     MainForm main{prompter};
-    Convert window{prompter, main.workspace(), &main};
+    Convert window{prompter, main, &main};
 
     bool open()
     {

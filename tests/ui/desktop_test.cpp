@@ -24,6 +24,7 @@
 
 using tarnwick::testing::ScriptedPrompter;
 using tarnwick::ui::MainForm;
+using namespace tarnwick::port;
 using namespace tarnwick::workspace;
 
 namespace {

@@ -21,6 +21,7 @@
 using tarnwick::testing::ScriptedPrompter;
 using tarnwick::ui::Disasm;
 using tarnwick::ui::MainForm;
+namespace port = tarnwick::port;
 namespace ws = tarnwick::workspace;
 
 namespace {
@@ -122,10 +123,8 @@ void DisasmTest::cleanup()
 bool DisasmTest::runDisassembler(const std::function<void(Disasm &)> &whileOpen)
 {
     ws::Workspace &workspace = m_main->workspace();
-    const auto paint = workspace.StatusChanged;
-    workspace.StatusChanged = [this, &workspace, paint] {
+    m_prompter->onStatusChanged = [this, &workspace] {
         m_statuses.emplace_back(workspace.View.StatusText, workspace.View.StatusTextColour);
-        paint();
     };
     bool opened = false;
     QObject guard; // a timer left over when no window opens dies with it
@@ -140,7 +139,7 @@ bool DisasmTest::runDisassembler(const std::function<void(Disasm &)> &whileOpen)
             Click(window, "OK");
     });
     m_main->findChild<QAction *>(QStringLiteral("Disassembler"))->trigger();
-    workspace.StatusChanged = paint;
+    m_prompter->onStatusChanged = nullptr;
     return opened;
 }
 
@@ -282,8 +281,8 @@ void DisasmTest::saveReportsWhatStopsIt()
     QCOMPARE(QString::fromLocal8Bit(message.text),
         QStringLiteral("Cannot save ") + folder.filePath(QStringLiteral("prog.Asm"))
             + QStringLiteral("\n") + reason);
-    QCOMPARE(message.buttons, ws::Buttons::Ok);
-    QCOMPARE(message.icon, ws::Icon::Critical);
+    QCOMPARE(message.buttons, port::Buttons::Ok);
+    QCOMPARE(message.icon, port::Icon::Critical);
     QCOMPARE(FileBytes(image), imageBytes);
     QCOMPARE(QDir(folder.path())
                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
@@ -295,26 +294,26 @@ void DisasmTest::commandRefuses_data()
 {
     QTest::addColumn<QString>("image");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<ws::Buttons>("buttons");
-    QTest::addColumn<ws::Icon>("icon");
+    QTest::addColumn<port::Buttons>("buttons");
+    QTest::addColumn<port::Icon>("icon");
     QTest::newRow("no image") << QString() << QStringLiteral("Nothing to disassemble")
-                              << ws::Buttons::Ok << ws::Icon::Exclamation;
+                              << port::Buttons::Ok << port::Icon::Exclamation;
     QTest::newRow("faulty image, No")
         << QStringLiteral("faulty-inhx8m.hex")
         << QStringLiteral(
                "Error in file : disassembled code should be incorrect . Disassemble aniway ?")
-        << ws::Buttons::YesNo << ws::Icon::None;
+        << port::Buttons::YesNo << port::Icon::None;
 }
 
 void DisasmTest::commandRefuses()
 {
     QFETCH(QString, image);
     QFETCH(QString, text);
-    QFETCH(ws::Buttons, buttons);
-    QFETCH(ws::Icon, icon);
+    QFETCH(port::Buttons, buttons);
+    QFETCH(port::Icon, icon);
     if (!image.isEmpty())
         open(kExamples + QStringLiteral("/") + image);
-    m_prompter->answers.push_back(ws::Answer::No);
+    m_prompter->answers.push_back(port::Answer::No);
     QVERIFY(!runDisassembler());
     QCOMPARE(m_prompter->questions.size(), std::size_t(1));
     QCOMPARE(QString::fromLatin1(m_prompter->questions.front().text), text);
@@ -327,7 +326,7 @@ void DisasmTest::faultyImageOpensOnYes()
 {
     open(kExamples + QStringLiteral("/faulty-inhx8m.hex"));
     QVERIFY(!m_main->workspace().ErrorLog.empty());
-    m_prompter->answers.push_back(ws::Answer::Yes);
+    m_prompter->answers.push_back(port::Answer::Yes);
     QStringList lines;
     QVERIFY(runDisassembler([&](Disasm &window) { lines = ListLines(window); }));
     QCOMPARE(m_prompter->questions.size(), std::size_t(1));

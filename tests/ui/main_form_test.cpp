@@ -20,6 +20,7 @@
 
 using tarnwick::testing::ScriptedPrompter;
 using tarnwick::ui::MainForm;
+using namespace tarnwick::port;
 using namespace tarnwick::workspace;
 
 class MainFormTest : public QObject
@@ -179,9 +180,8 @@ private slots:
         QStringList seen;
         QList<QColor> colours;
         auto *status = child<QLabel>(window, "StatusLine");
-        auto previous = window.workspace().StatusChanged;
-        window.workspace().StatusChanged = [&] {
-            previous();
+        // The window hands each event on once it has rendered it.
+        prompter.onStatusChanged = [&] {
             seen << status->text();
             colours << status->palette().color(QPalette::WindowText);
         };

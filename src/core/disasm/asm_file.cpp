@@ -4,7 +4,6 @@
 #include <filesystem>
 
 #include "core/disasm/listing.h"
-#include "core/workspace/open_save.h"
 
 namespace tarnwick::disasm {
 
@@ -47,24 +46,23 @@ std::optional<io::IoFailure> SaveAsmFile(
     return io::WriteFileAtomic(path, AsmFileBytes(lines));
 }
 
-std::optional<std::string> AsmExportRefusal(const std::string &imagePath)
+std::optional<io::IoFailure> AsmExportRefusal(const std::string &imagePath)
 {
     const std::string asmPath = AsmFilePath(imagePath);
     std::error_code error;
     // A link or a second name for the image counts as the image too.
     if (asmPath == imagePath || std::filesystem::equivalent(asmPath, imagePath, error))
-        return "Cannot save " + asmPath + "\nthe listing would replace the image file itself";
+        return io::IoFailure{
+            asmPath, "the listing would replace the image file itself", io::IoAction::Save};
     return std::nullopt;
 }
 
-std::optional<std::string> ExportAsmFile(
+std::optional<io::IoFailure> ExportAsmFile(
     const std::vector<std::string> &lines, const std::string &imagePath)
 {
     if (auto refusal = AsmExportRefusal(imagePath))
         return refusal;
-    if (auto failure = SaveAsmFile(lines, AsmFilePath(imagePath)))
-        return workspace::FailureMessage("Cannot save", *failure);
-    return std::nullopt;
+    return SaveAsmFile(lines, AsmFilePath(imagePath));
 }
 
 } // namespace tarnwick::disasm

@@ -27,11 +27,11 @@ void ForEachAsmFilePiece(
 std::optional<io::IoFailure> SaveAsmFile(
     const std::vector<std::string> &lines, const std::string &path);
 
-// The message refusing the export when the listing's name is the image file itself.
-std::optional<std::string> AsmExportRefusal(const std::string &imagePath);
+// The refusal of the export when the listing's name is the image file itself.
+std::optional<io::IoFailure> AsmExportRefusal(const std::string &imagePath);
 
-// Writes the listing beside the image; the message to show when it is refused or fails.
-std::optional<std::string> ExportAsmFile(
+// Writes the listing beside the image; the failure to report when it is refused or fails.
+std::optional<io::IoFailure> ExportAsmFile(
     const std::vector<std::string> &lines, const std::string &imagePath);
 
 } // namespace tarnwick::disasm

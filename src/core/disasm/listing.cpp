@@ -71,17 +71,17 @@ std::vector<std::string> BuildDisassembly(const workspace::Workspace &ws)
     return lines;
 }
 
-bool Disassembler_Click(const workspace::Workspace &ws, workspace::Prompter &prompter)
+bool Disassembler_Click(const workspace::Workspace &ws, port::FrontEnd &frontEnd)
 {
-    using workspace::Answer;
-    using workspace::Buttons;
-    using workspace::Icon;
+    using port::Answer;
+    using port::Buttons;
+    using port::Icon;
     if (ws.CurrentPath.empty()) {
-        prompter.ask("Nothing to disassemble", Buttons::Ok, Icon::Exclamation);
+        frontEnd.ask("Nothing to disassemble", Buttons::Ok, Icon::Exclamation);
         return false;
     }
     if (!ws.ErrorLog.empty()) {
-        const Answer answer = prompter.ask(
+        const Answer answer = frontEnd.ask(
             "Error in file : disassembled code should be incorrect . Disassemble aniway ?",
             Buttons::YesNo, Icon::None);
         return answer == Answer::Yes;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/workspace/prompter.h"
+#include "core/port/front_end.h"
 #include "core/workspace/workspace.h"
 
 namespace tarnwick::disasm {
@@ -23,6 +23,6 @@ void ForEachListingLine(
     const workspace::Workspace &ws, const std::function<void(std::string_view)> &line);
 
 // Asks what must be asked before the listing opens; true when it may open.
-bool Disassembler_Click(const workspace::Workspace &ws, workspace::Prompter &prompter);
+bool Disassembler_Click(const workspace::Workspace &ws, port::FrontEnd &frontEnd);
 
 } // namespace tarnwick::disasm

@@ -25,9 +25,9 @@ std::string OpenRowEditor(workspace::Workspace &ws, int rowIndex)
     return std::string(workspace::RecordText(ws.Rows[static_cast<std::size_t>(rowIndex)]));
 }
 
-void LoadRowEditor(workspace::Workspace &ws)
+void LoadRowEditor(workspace::Workspace &ws, port::FrontEnd &frontEnd)
 {
-    workspace::SetStatus(ws, "Editing row", workspace::StatusColour::Black);
+    workspace::SetStatus(ws, frontEnd, "Editing row", workspace::StatusColour::Black);
 }
 
 std::string RowEditorCaption(int editRow)
@@ -35,22 +35,22 @@ std::string RowEditorCaption(int editRow)
     return "Tarnwick - Editing row " + std::to_string(editRow + 1);
 }
 
-void SaveRowEdit(workspace::Workspace &ws, const std::string &text)
+void SaveRowEdit(workspace::Workspace &ws, port::FrontEnd &frontEnd, const std::string &text)
 {
     if (ws.HasRow(ws.EditRow))
         ws.Rows[static_cast<std::size_t>(ws.EditRow)] = records::RowLabel(ws.EditRow + 1) + text;
     ws.Modified = true;
-    workspace::SetStatus(ws);
+    workspace::SetStatus(ws, frontEnd);
 }
 
-void CancelRowEdit(workspace::Workspace &ws)
+void CancelRowEdit(workspace::Workspace &ws, port::FrontEnd &frontEnd)
 {
-    workspace::SetStatus(ws);
+    workspace::SetStatus(ws, frontEnd);
 }
 
-ConfigEdit LoadConfigEditor(workspace::Workspace &ws, int rowIndex)
+ConfigEdit LoadConfigEditor(workspace::Workspace &ws, port::FrontEnd &frontEnd, int rowIndex)
 {
-    workspace::SetStatus(ws, "Editing config row", workspace::StatusColour::Black);
+    workspace::SetStatus(ws, frontEnd, "Editing config row", workspace::StatusColour::Black);
     ConfigEdit edit;
     edit.rowIndex = rowIndex;
     if (ws.HasRow(rowIndex))
@@ -59,14 +59,14 @@ ConfigEdit LoadConfigEditor(workspace::Workspace &ws, int rowIndex)
     return edit;
 }
 
-void ConfirmConfigEdit(
-    workspace::Workspace &ws, const ConfigEdit &edit, const ConfigSettings &settings)
+void ConfirmConfigEdit(workspace::Workspace &ws, port::FrontEnd &frontEnd, const ConfigEdit &edit,
+    const ConfigSettings &settings)
 {
     WriteSettings(settings, ws.View);
     if (ws.HasRow(edit.rowIndex))
         ws.Rows[static_cast<std::size_t>(edit.rowIndex)] =
             BuildConfigRow(edit.keptRow, settings, ws.FileFormat);
-    workspace::SetStatus(ws);
+    workspace::SetStatus(ws, frontEnd);
 }
 
 void AfterEditorClosed(workspace::Workspace &ws, Editor editor)

@@ -16,11 +16,11 @@ Editor ChooseEditor(const workspace::Workspace &ws, int rowIndex);
 
 // Row editor. Opening hands it the row: EditRow is set first, since its Load reads it.
 std::string OpenRowEditor(workspace::Workspace &ws, int rowIndex); // returns the record text
-void LoadRowEditor(workspace::Workspace &ws);
+void LoadRowEditor(workspace::Workspace &ws, port::FrontEnd &frontEnd);
 std::string RowEditorCaption(int editRow);
 // Stores the text exactly as typed behind the row's own label; nothing is checked here.
-void SaveRowEdit(workspace::Workspace &ws, const std::string &text);
-void CancelRowEdit(workspace::Workspace &ws);
+void SaveRowEdit(workspace::Workspace &ws, port::FrontEnd &frontEnd, const std::string &text);
+void CancelRowEdit(workspace::Workspace &ws, port::FrontEnd &frontEnd);
 
 // Configuration editor: what it keeps from its opening until OK.
 struct ConfigEdit
@@ -29,10 +29,10 @@ struct ConfigEdit
     std::string keptRow;     // the whole row as it stood at opening; OK rebuilds from it
     ConfigSettings settings; // the main window's settings, copied in
 };
-ConfigEdit LoadConfigEditor(workspace::Workspace &ws, int rowIndex);
+ConfigEdit LoadConfigEditor(workspace::Workspace &ws, port::FrontEnd &frontEnd, int rowIndex);
 // Copies the settings back to the main window and rebuilds the row from the kept copy.
-void ConfirmConfigEdit(
-    workspace::Workspace &ws, const ConfigEdit &edit, const ConfigSettings &settings);
+void ConfirmConfigEdit(workspace::Workspace &ws, port::FrontEnd &frontEnd, const ConfigEdit &edit,
+    const ConfigSettings &settings);
 
 // Whatever editor closed, the image is verified again; the configuration editor always modifies.
 void AfterEditorClosed(workspace::Workspace &ws, Editor editor);

@@ -104,30 +104,31 @@ ImageLines ReadImageFile(const std::string &path)
     ImageLines result;
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
-        result.failure = IoFailure{path, "it is a folder, not a file"};
+        result.failure = IoFailure{path, "it is a folder, not a file", IoAction::Open};
         return result;
     }
     errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        result.failure = IoFailure{path, ErrnoText(errno)};
+        result.failure = IoFailure{path, ErrnoText(errno), IoAction::Open};
         return result;
     }
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     if (size < 0) {
-        result.failure = IoFailure{path, "its size cannot be read"};
+        result.failure = IoFailure{path, "its size cannot be read", IoAction::Open};
         return result;
     }
     // Refused before reading, so a huge file is never held in memory.
     if (static_cast<std::uintmax_t>(size) > kMaxImageBytes) {
-        result.failure = IoFailure{path, kTooLarge};
+        result.failure = IoFailure{path, kTooLarge, IoAction::Open};
         return result;
     }
     in.seekg(0, std::ios::beg);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (!in.read(bytes.data(), size) || in.gcount() != size) {
-        result.failure = IoFailure{path, errno ? ErrnoText(errno) : "the file could not be read"};
+        result.failure = IoFailure{
+            path, errno ? ErrnoText(errno) : "the file could not be read", IoAction::Open};
         return result;
     }
     return ImageLinesFromBytes(path, bytes);
@@ -137,13 +138,14 @@ ImageLines ImageLinesFromBytes(const std::string &path, const std::string &bytes
 {
     ImageLines result;
     if (bytes.size() > kMaxImageBytes) {
-        result.failure = IoFailure{path, kTooLarge};
+        result.failure = IoFailure{path, kTooLarge, IoAction::Open};
         return result;
     }
     result.lines = SplitNonBlankLines(bytes);
     if (result.lines.size() > static_cast<std::size_t>(workspace::kMaxRows)) {
         result.lines.clear();
-        result.failure = IoFailure{path, "the file has more than 9999 non-blank lines"};
+        result.failure =
+            IoFailure{path, "the file has more than 9999 non-blank lines", IoAction::Open};
     }
     return result;
 }
@@ -209,9 +211,9 @@ std::optional<IoFailure> WriteFileAtomicFrom(const std::string &path, const Byte
             target = resolved;
     }
     if (target.filename().empty())
-        return IoFailure{path, "it names no file"};
+        return IoFailure{path, "it names no file", IoAction::Save};
     if (fs::is_directory(target, error))
-        return IoFailure{path, "it is a folder, not a file"};
+        return IoFailure{path, "it is a folder, not a file", IoAction::Save};
 
     struct stat existing
     {
@@ -219,7 +221,7 @@ std::optional<IoFailure> WriteFileAtomicFrom(const std::string &path, const Byte
     const bool replacing = ::stat(target.c_str(), &existing) == 0;
     // The folder alone would let a read-only file be replaced; the file's own mode must too.
     if (replacing && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return IoFailure{path, ErrnoText(errno)};
+        return IoFailure{path, ErrnoText(errno), IoAction::Save};
     fs::path folder = target.parent_path();
     if (folder.empty())
         folder = ".";
@@ -229,7 +231,7 @@ std::optional<IoFailure> WriteFileAtomicFrom(const std::string &path, const Byte
     std::string pattern = (folder / (hiddenName + ".XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0)
-        return IoFailure{path, ErrnoText(errno)};
+        return IoFailure{path, ErrnoText(errno), IoAction::Save};
     TemporaryFile temporary(fd, pattern);
 
     mode_t mode;
@@ -241,7 +243,7 @@ std::optional<IoFailure> WriteFileAtomicFrom(const std::string &path, const Byte
         mode = 0666 & ~mask;
     }
     if (::fchmod(fd, mode) != 0)
-        return IoFailure{path, ErrnoText(errno)};
+        return IoFailure{path, ErrnoText(errno), IoAction::Save};
 
     int writeError = 0;
     source([fd, &writeError](std::string_view bytes) {
@@ -257,13 +259,13 @@ std::optional<IoFailure> WriteFileAtomicFrom(const std::string &path, const Byte
         }
     });
     if (writeError != 0)
-        return IoFailure{path, ErrnoText(writeError)};
+        return IoFailure{path, ErrnoText(writeError), IoAction::Save};
     if (::fsync(fd) != 0)
-        return IoFailure{path, ErrnoText(errno)};
+        return IoFailure{path, ErrnoText(errno), IoAction::Save};
     if (temporary.close() != 0)
-        return IoFailure{path, ErrnoText(errno)};
+        return IoFailure{path, ErrnoText(errno), IoAction::Save};
     if (::rename(temporary.path().c_str(), target.c_str()) != 0)
-        return IoFailure{path, ErrnoText(errno)};
+        return IoFailure{path, ErrnoText(errno), IoAction::Save};
     temporary.release();
 
     // Make the rename itself durable.

@@ -11,9 +11,15 @@ namespace tarnwick::io {
 
 inline constexpr std::uintmax_t kMaxImageBytes = 16u * 1024u * 1024u;
 
+enum class IoAction { Open, Save };
+
+// A file that could not be read or written: what was tried, on which file, and the system's reason.
 struct IoFailure
 {
     std::string path, reason;
+    IoAction action;
+
+    bool operator==(const IoFailure &) const = default;
 };
 
 struct ImageLines

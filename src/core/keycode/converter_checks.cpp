@@ -7,7 +7,7 @@
 
 namespace tarnwick::keycode {
 
-using workspace::Icon;
+using port::Icon;
 
 namespace {
 

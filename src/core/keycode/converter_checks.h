@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/workspace/prompter.h"
+#include "core/port/front_end.h"
 
 namespace tarnwick::keycode {
 
@@ -17,7 +17,7 @@ enum class Column { Hex_b, Vantrel };
 struct Notice
 {
     std::string text;
-    workspace::Icon icon = workspace::Icon::None;
+    port::Icon icon = port::Icon::None;
 };
 
 enum class KeyEffect {

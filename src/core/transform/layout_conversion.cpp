@@ -79,19 +79,18 @@ std::optional<int> FirstUnconvertibleRow(const ws::Workspace &ws)
     return std::nullopt;
 }
 
-std::optional<RowRange> ConvertLayout(
-    ws::Workspace &ws, ws::Prompter &prompter, const WindowHooks &hooks)
+std::optional<port::RowRange> ConvertLayout(ws::Workspace &ws, port::FrontEnd &frontEnd)
 {
     // Checked before anything changes, so a refusal leaves the image exactly as it was.
     if (const auto rowIndex = FirstUnconvertibleRow(ws)) {
-        prompter.ask(RefusalText(*rowIndex, ws.FileFormat), ws::Buttons::Ok, ws::Icon::Critical);
+        frontEnd.ask(
+            RefusalText(*rowIndex, ws.FileFormat), port::Buttons::Ok, port::Icon::Critical);
         return std::nullopt;
     }
 
-    ws::SetStatus(ws, "Changing file format", ws::StatusColour::Blue);
-    if (hooks.clearHighlight)
-        hooks.clearHighlight();
-    RowRange rewritten;
+    ws::SetStatus(ws, frontEnd, "Changing file format", ws::StatusColour::Blue);
+    frontEnd.rowsAboutToChange();
+    port::RowRange rewritten;
     for (int rowIndex = 0; rowIndex < ws.RowCount(); ++rowIndex) {
         std::string &row = ws.Rows[static_cast<std::size_t>(rowIndex)];
         if (IsEndOfFile(Body(ws::RecordText(row))))
@@ -103,7 +102,8 @@ std::optional<RowRange> ConvertLayout(
     ws.View.Format = ws.FileFormat;
     ws.SelectedRow = 0;
     ws.Modified = true;
-    ws::SetStatus(ws);
+    ws::SetStatus(ws, frontEnd);
+    frontEnd.rowsChanged(rewritten);
     return rewritten;
 }
 

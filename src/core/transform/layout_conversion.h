@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/transform/window_steps.h"
-#include "core/workspace/prompter.h"
+#include "core/port/front_end.h"
 #include "core/workspace/workspace.h"
 
 namespace tarnwick::transform {
@@ -22,8 +21,7 @@ std::optional<std::string> ConvertRecord(std::string_view record, const std::str
 std::optional<int> FirstUnconvertibleRow(const workspace::Workspace &ws);
 
 // The whole command. When a row cannot be converted it says so and changes nothing (nullopt);
-// otherwise it returns the rows it rewrote.
-std::optional<RowRange> ConvertLayout(
-    workspace::Workspace &ws, workspace::Prompter &prompter, const WindowHooks &hooks = {});
+// otherwise it returns the rows it rewrote, telling frontEnd before and after the rewrite.
+std::optional<port::RowRange> ConvertLayout(workspace::Workspace &ws, port::FrontEnd &frontEnd);
 
 } // namespace tarnwick::transform

@@ -11,15 +11,14 @@ namespace tarnwick::transform {
 
 namespace ws = tarnwick::workspace;
 
-RowRange RemapIoPin(ws::Workspace &ws, const WindowHooks &hooks)
+port::RowRange RemapIoPin(ws::Workspace &ws, port::FrontEnd &frontEnd)
 {
     assert(ws.IoPin >= 0 && ws.IoPin < ws::kNoPin);
-    ws::SetStatus(ws, "Changing I/O pin", ws::StatusColour::Blue);
+    ws::SetStatus(ws, frontEnd, "Changing I/O pin", ws::StatusColour::Blue);
     ws.Modified = true; // even when no row holds anything to move
-    if (hooks.clearHighlight)
-        hooks.clearHighlight();
+    frontEnd.rowsAboutToChange();
 
-    RowRange changed;
+    port::RowRange changed;
     const int programRows = std::min(ws.LastProgramRow, ws.RowCount());
     for (int rowIndex = 0; rowIndex < programRows; ++rowIndex) {
         std::string &row = ws.Rows[static_cast<std::size_t>(rowIndex)];
@@ -30,29 +29,28 @@ RowRange RemapIoPin(ws::Workspace &ws, const WindowHooks &hooks)
         }
     }
     ws.SelectedRow = 0;
-    ws::SetStatus(ws);
+    ws::SetStatus(ws, frontEnd);
+    frontEnd.rowsChanged(changed);
     return changed;
 }
 
-RowRange IO_PIN_Click(ws::Workspace &ws, ws::Prompter &prompter, int selectedIndex,
-    bool selectorEnabled, const WindowHooks &hooks)
+port::RowRange IO_PIN_Click(ws::Workspace &ws, port::FrontEnd &frontEnd, int selectedIndex)
 {
     if (selectedIndex < 0 || selectedIndex >= ws::kNoPin)
         return {};
     ws.View.IO_PIN = selectedIndex; // what the selector now shows
     // Selections the program makes itself land here too and must start nothing.
-    if (selectedIndex == ws.IoPin || !selectorEnabled)
+    if (selectedIndex == ws.IoPin || !ws.View.IO_PINEnabled)
         return {};
 
     ws.View.IO_PINEnabled = false;
-    if (hooks.showSelectorState)
-        hooks.showSelectorState();
+    frontEnd.pinSelectorChanged(); // stays disabled while the question is open
     const std::string question = "Change I/O pin from RB" + std::to_string(ws.IoPin) + " to RB"
         + std::to_string(selectedIndex);
-    RowRange changed;
-    if (prompter.ask(question, ws::Buttons::YesNo, ws::Icon::None) == ws::Answer::Yes) {
+    port::RowRange changed;
+    if (frontEnd.ask(question, port::Buttons::YesNo, port::Icon::None) == port::Answer::Yes) {
         ws.IoPin = selectedIndex;
-        changed = RemapIoPin(ws, hooks);
+        changed = RemapIoPin(ws, frontEnd);
     } else {
         ws.View.IO_PIN = ws.IoPin; // show the pin in force again
     }

@@ -9,14 +9,14 @@ namespace tarnwick::workspace {
 namespace {
 
 // Asks "Save correction to ..." and saves on Yes; false when the caller must stop.
-bool SaveQuestionAllowsGoingOn(Workspace &ws, Prompter &prompter)
+bool SaveQuestionAllowsGoingOn(Workspace &ws, port::FrontEnd &frontEnd)
 {
-    const Answer answer =
-        prompter.ask("Save correction to " + ws.View.FileName, Buttons::YesNoCancel, Icon::None);
-    if (answer == Answer::Cancel)
+    const port::Answer answer = frontEnd.ask(
+        "Save correction to " + ws.View.FileName, port::Buttons::YesNoCancel, port::Icon::None);
+    if (answer == port::Answer::Cancel)
         return false;
-    if (answer == Answer::Yes)
-        return Save_File(ws, prompter);
+    if (answer == port::Answer::Yes)
+        return Save_File(ws, frontEnd);
     return true;
 }
 
@@ -29,25 +29,20 @@ std::string ShortFileName(const std::string &path)
     return path.substr(0, 20) + "...." + path.substr(path.size() - 20);
 }
 
-std::string FailureMessage(const char *action, const io::IoFailure &failure)
+bool Open(Workspace &ws, port::FrontEnd &frontEnd)
 {
-    return std::string(action) + " " + failure.path + "\n" + failure.reason;
-}
-
-bool Open(Workspace &ws, Prompter &prompter)
-{
-    if (ws.Modified && !SaveQuestionAllowsGoingOn(ws, prompter))
+    if (ws.Modified && !SaveQuestionAllowsGoingOn(ws, frontEnd))
         return false;
     std::string path = ws.CurrentPath;
-    if (auto chosen = prompter.chooseOpenPath(ws.CurrentPath))
+    if (auto chosen = frontEnd.chooseOpenPath(ws.CurrentPath))
         path = *chosen;
     if (path.empty()) {
         Clear_Disable(ws);
-        SetStatus(ws);
+        SetStatus(ws, frontEnd);
         return true;
     }
     // A cancelled dialog leaves the last path, which reads that file again.
-    return OpenPath(ws, prompter, path);
+    return OpenPath(ws, frontEnd, path);
 }
 
 void ListLines(Workspace &ws, std::vector<std::string> &&lines)
@@ -60,18 +55,17 @@ void ListLines(Workspace &ws, std::vector<std::string> &&lines)
     }
 }
 
-bool OpenPath(Workspace &ws, Prompter &prompter, const std::string &path)
+bool OpenPath(Workspace &ws, port::FrontEnd &frontEnd, const std::string &path)
 {
     const std::string oldText = ws.View.StatusText;
     const StatusColour oldColour = ws.View.StatusTextColour;
-    SetStatus(ws, "Opening file", StatusColour::Blue);
+    SetStatus(ws, frontEnd, "Opening file", StatusColour::Blue);
     io::ImageLines image = io::ReadImageFile(path);
     if (image.failure) {
         ws.View.StatusText = oldText;
         ws.View.StatusTextColour = oldColour;
-        if (ws.StatusChanged)
-            ws.StatusChanged();
-        prompter.ask(FailureMessage("Cannot open", *image.failure), Buttons::Ok, Icon::Critical);
+        frontEnd.statusChanged();
+        frontEnd.reportFailure(*image.failure);
         return false;
     }
 
@@ -80,66 +74,66 @@ bool OpenPath(Workspace &ws, Prompter &prompter, const std::string &path)
     ws.View.FileName = ShortFileName(path);
     ListLines(ws, std::move(image.lines));
     ws.Modified = false;
-    SetStatus(ws, "Verifiing file", StatusColour::Blue);
+    SetStatus(ws, frontEnd, "Verifiing file", StatusColour::Blue);
     Verify(ws);
-    SetStatus(ws);
+    SetStatus(ws, frontEnd);
     return true;
 }
 
-bool OpenDropped(Workspace &ws, Prompter &prompter, const std::string &path)
+bool OpenDropped(Workspace &ws, port::FrontEnd &frontEnd, const std::string &path)
 {
-    if (ws.Modified && !SaveQuestionAllowsGoingOn(ws, prompter))
+    if (ws.Modified && !SaveQuestionAllowsGoingOn(ws, frontEnd))
         return false;
-    return OpenPath(ws, prompter, path);
+    return OpenPath(ws, frontEnd, path);
 }
 
-bool Save_File(Workspace &ws, Prompter &prompter)
+bool Save_File(Workspace &ws, port::FrontEnd &frontEnd)
 {
-    SetStatus(ws, "Saving file", StatusColour::Blue);
+    SetStatus(ws, frontEnd, "Saving file", StatusColour::Blue);
     const auto failure = io::WriteFileAtomicFrom(
         ws.CurrentPath, [&ws](const io::ByteSink &sink) { io::ForEachImagePiece(ws.Rows, sink); });
-    SetStatus(ws);
+    SetStatus(ws, frontEnd);
     if (failure) {
-        prompter.ask(FailureMessage("Cannot save", *failure), Buttons::Ok, Icon::Critical);
+        frontEnd.reportFailure(*failure);
         return false;
     }
     ws.Modified = false;
     return true;
 }
 
-void Save_Click(Workspace &ws, Prompter &prompter)
+void Save_Click(Workspace &ws, port::FrontEnd &frontEnd)
 {
     if (ws.CurrentPath.empty()) {
-        prompter.ask("Nothing to save", Buttons::Ok, Icon::Exclamation);
+        frontEnd.ask("Nothing to save", port::Buttons::Ok, port::Icon::Exclamation);
         return;
     }
-    Save_File(ws, prompter);
+    Save_File(ws, frontEnd);
 }
 
-void Saveas_Click(Workspace &ws, Prompter &prompter)
+void Saveas_Click(Workspace &ws, port::FrontEnd &frontEnd)
 {
     if (ws.CurrentPath.empty()) {
-        prompter.ask("Nothing to save", Buttons::Ok, Icon::Exclamation);
+        frontEnd.ask("Nothing to save", port::Buttons::Ok, port::Icon::Exclamation);
         return;
     }
-    const auto chosen = prompter.chooseSavePath(ws.CurrentPath);
+    const auto chosen = frontEnd.chooseSavePath(ws.CurrentPath);
     if (!chosen || chosen->empty())
         return;
     const std::string oldPath = ws.CurrentPath;
     const std::string oldName = ws.View.FileName;
     ws.CurrentPath = *chosen;
     ws.View.FileName = *chosen; // in full, unlike after opening
-    if (!Save_File(ws, prompter)) {
+    if (!Save_File(ws, frontEnd)) {
         ws.CurrentPath = oldPath;
         ws.View.FileName = oldName;
     }
 }
 
-bool Form_QueryUnload(Workspace &ws, Prompter &prompter)
+bool Form_QueryUnload(Workspace &ws, port::FrontEnd &frontEnd)
 {
     if (!ws.Modified)
         return false;
-    return !SaveQuestionAllowsGoingOn(ws, prompter);
+    return !SaveQuestionAllowsGoingOn(ws, frontEnd);
 }
 
 } // namespace tarnwick::workspace

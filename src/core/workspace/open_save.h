@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/io/image_file.h"
-#include "core/workspace/prompter.h"
+#include "core/port/front_end.h"
 #include "core/workspace/workspace.h"
 
 namespace tarnwick::workspace {
@@ -13,26 +13,23 @@ namespace tarnwick::workspace {
 // The path as the FileName box shows it: long paths keep their first and last 20 characters.
 std::string ShortFileName(const std::string &path);
 
-// The text of the message box that reports a failed read or write.
-std::string FailureMessage(const char *action, const io::IoFailure &failure);
-
 // The Open command: save question, open dialog, then OpenPath. Returns true when the
 // workspace was reset (the rows may have changed).
-bool Open(Workspace &ws, Prompter &prompter);
+bool Open(Workspace &ws, port::FrontEnd &frontEnd);
 // Appends one row per line: RowLabel(row number) followed by the line as it stands.
 void ListLines(Workspace &ws, std::vector<std::string> &&lines);
 // Reads path into the row list and verifies it, as Open does once the dialog has chosen.
-// A file that cannot be read is reported and changes nothing; returns false then.
-bool OpenPath(Workspace &ws, Prompter &prompter, const std::string &path);
+// A file that cannot be read is reported to frontEnd and changes nothing; returns false then.
+bool OpenPath(Workspace &ws, port::FrontEnd &frontEnd, const std::string &path);
 // A file dropped on the window: the save question as Open asks it, then OpenPath. Returns true
 // when the workspace was reset.
-bool OpenDropped(Workspace &ws, Prompter &prompter, const std::string &path);
+bool OpenDropped(Workspace &ws, port::FrontEnd &frontEnd, const std::string &path);
 
 // Writes the rows to CurrentPath; false (reported, Modified kept) when the write fails.
-bool Save_File(Workspace &ws, Prompter &prompter);
-void Save_Click(Workspace &ws, Prompter &prompter);
-void Saveas_Click(Workspace &ws, Prompter &prompter);
+bool Save_File(Workspace &ws, port::FrontEnd &frontEnd);
+void Save_Click(Workspace &ws, port::FrontEnd &frontEnd);
+void Saveas_Click(Workspace &ws, port::FrontEnd &frontEnd);
 // Returns true when the window must stay open.
-bool Form_QueryUnload(Workspace &ws, Prompter &prompter);
+bool Form_QueryUnload(Workspace &ws, port::FrontEnd &frontEnd);
 
 } // namespace tarnwick::workspace

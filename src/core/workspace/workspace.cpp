@@ -8,17 +8,17 @@ std::string_view RecordText(const std::string &row)
     return row.size() > 6 ? std::string_view(row).substr(6) : std::string_view();
 }
 
-void SetStatus(Workspace &ws)
+void SetStatus(Workspace &ws, port::FrontEnd &frontEnd)
 {
-    SetStatus(ws, "Idle", StatusColour::Black);
+    SetStatus(ws, frontEnd, "Idle", StatusColour::Black);
 }
 
-void SetStatus(Workspace &ws, const std::string &message, StatusColour colour)
+void SetStatus(
+    Workspace &ws, port::FrontEnd &frontEnd, const std::string &message, StatusColour colour)
 {
     ws.View.StatusText = " Status : " + message;
     ws.View.StatusTextColour = colour;
-    if (ws.StatusChanged)
-        ws.StatusChanged();
+    frontEnd.statusChanged();
 }
 
 void Clear_Disable(Workspace &ws)
@@ -45,9 +45,9 @@ void Clear_Disable(Workspace &ws)
     ws.View.CFG_PWRT = false;
 }
 
-void StartUp(Workspace &ws)
+void StartUp(Workspace &ws, port::FrontEnd &frontEnd)
 {
-    SetStatus(ws);
+    SetStatus(ws, frontEnd);
     Clear_Disable(ws);
     ws.Modified = false;
 }

@@ -1,9 +1,10 @@
 // The workspace: the row list, the values every command shares, and what the main window shows.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
+
+#include "core/port/front_end.h"
 
 namespace tarnwick::workspace {
 
@@ -39,9 +40,6 @@ struct Workspace
     std::string CurrentPath;
     MainView View;
 
-    // Called by SetStatus so a window can paint the status line before long work starts.
-    std::function<void()> StatusChanged;
-
     int RowCount() const { return static_cast<int>(Rows.size()); }
     bool HasRow(int rowIndex) const { return rowIndex >= 0 && rowIndex < RowCount(); }
 };
@@ -49,9 +47,11 @@ struct Workspace
 // The record text of a row: everything after its six-character label.
 std::string_view RecordText(const std::string &row);
 
-void SetStatus(Workspace &ws);
-void SetStatus(Workspace &ws, const std::string &message, StatusColour colour);
+// Both tell frontEnd, so a window paints the status line before long work starts.
+void SetStatus(Workspace &ws, port::FrontEnd &frontEnd);
+void SetStatus(
+    Workspace &ws, port::FrontEnd &frontEnd, const std::string &message, StatusColour colour);
 void Clear_Disable(Workspace &ws);
-void StartUp(Workspace &ws);
+void StartUp(Workspace &ws, port::FrontEnd &frontEnd);
 
 } // namespace tarnwick::workspace

@@ -1,0 +1,61 @@
+// The one way the core reaches a front end: questions, file choices, and what happened in the core.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace tarnwick::io {
+struct IoFailure;
+} // namespace tarnwick::io
+
+namespace tarnwick::port {
+
+enum class Buttons { Ok, YesNo, YesNoCancel };
+enum class Icon { None, Exclamation, Critical, Information };
+enum class Answer { Ok, Yes, No, Cancel };
+
+// List indexes first..last; empty when last < first.
+struct RowRange
+{
+    int first = 0;
+    int last = -1;
+
+    bool empty() const { return last < first; }
+    // Widens the range to hold rowIndex.
+    void add(int rowIndex)
+    {
+        if (empty()) {
+            first = last = rowIndex;
+            return;
+        }
+        if (rowIndex < first)
+            first = rowIndex;
+        if (rowIndex > last)
+            last = rowIndex;
+    }
+};
+
+class FrontEnd
+{
+public:
+    virtual ~FrontEnd() = default;
+
+    // A message box titled with the program's name.
+    virtual Answer ask(const std::string &text, Buttons buttons, Icon icon) = 0;
+    // nullopt: the user cancelled. The dialog starts at currentPath.
+    virtual std::optional<std::string> chooseOpenPath(const std::string &currentPath) = 0;
+    virtual std::optional<std::string> chooseSavePath(const std::string &currentPath) = 0;
+    // A file could not be read or written; each front end words it for its own reader.
+    virtual void reportFailure(const io::IoFailure &failure) = 0;
+
+    // The workspace's status line changed; a window paints it now, before long work starts.
+    virtual void statusChanged() { }
+    // The rows are about to be rewritten in place, so what marks one of them goes stale.
+    virtual void rowsAboutToChange() { }
+    // The rows in range were rewritten in place.
+    virtual void rowsChanged(RowRange) { }
+    // View.IO_PINEnabled changed while a command is still running.
+    virtual void pinSelectorChanged() { }
+};
+
+} // namespace tarnwick::port

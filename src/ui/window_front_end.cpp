@@ -1,0 +1,53 @@
+// The main window's front end: dialogs passed on, core events rendered before the work goes on.
+#include "ui/window_front_end.h"
+
+#include "ui/main_form.h"
+
+namespace tarnwick::ui {
+
+port::Answer WindowFrontEnd::ask(const std::string &text, port::Buttons buttons, port::Icon icon)
+{
+    return m_dialogs.ask(text, buttons, icon);
+}
+
+std::optional<std::string> WindowFrontEnd::chooseOpenPath(const std::string &currentPath)
+{
+    return m_dialogs.chooseOpenPath(currentPath);
+}
+
+std::optional<std::string> WindowFrontEnd::chooseSavePath(const std::string &currentPath)
+{
+    return m_dialogs.chooseSavePath(currentPath);
+}
+
+void WindowFrontEnd::reportFailure(const io::IoFailure &failure)
+{
+    m_dialogs.reportFailure(failure);
+}
+
+void WindowFrontEnd::statusChanged()
+{
+    m_window.paintStatus();
+    m_dialogs.statusChanged();
+}
+
+void WindowFrontEnd::rowsAboutToChange()
+{
+    m_window.clearHighlight();
+    m_dialogs.rowsAboutToChange();
+}
+
+void WindowFrontEnd::rowsChanged(port::RowRange range)
+{
+    if (!range.empty())
+        m_window.refreshRowRange(range.first, range.last);
+    m_dialogs.rowsChanged(range);
+}
+
+void WindowFrontEnd::pinSelectorChanged()
+{
+    m_window.showPinSelectorState();
+    m_dialogs.pinSelectorChanged();
+}
+
+} // namespace tarnwick::ui
