@@ -347,3 +347,30 @@ TEST_F(CliTest, KeyCommandsRunTheConverterChecks)
         EXPECT_EQ(result.out, "");
     }
 }
+
+TEST_F(CliTest, FailuresNameThePathAsItIs)
+{
+    // A path may itself hold ": " or a line end; the message still reads PATH: REASON.
+    const std::string colon = (dir / "a: b.hex").string();
+    const std::string lineEnd = (dir / "x\ny.hex").string();
+    const std::string noFolder = (dir / "no: such" / "out.hex").string();
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"verify", colon}, "tarnwick-cli: Cannot open " + colon + ": No such file or directory\n"},
+        {{"verify", lineEnd},
+            "tarnwick-cli: Cannot open " + lineEnd + ": No such file or directory\n"},
+        {{"convert", example("blink-inhx8m.hex"), "-o", noFolder},
+            "tarnwick-cli: Cannot save " + noFolder + ": No such file or directory\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.err);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+    }
+}
