@@ -224,9 +224,9 @@ void ConvertTwiceStep(const Road &road)
         const std::string_view type = tarnwick::records::Positions(before, 8, 9);
         const std::uint64_t countAndAddress =
             tarnwick::records::ReadHex(tarnwick::records::Positions(before, 2, 7));
-        // Count and address read as one number only when all six are hex digits.
-        const bool promised =
-            tarnwick::records::IsHexNumber(tarnwick::records::Positions(before, 2, 7))
+        // A field reads by its leading hex digits, so one with another character in it may
+        // verify clean yet be written back as the digits it read ("0+" comes back as "00").
+        const bool promised = before.size() > 1 && tarnwick::records::IsHexNumber(before.substr(1))
             && (type == "00" || type == "01")
             && (startLayout == "INHX8M" ? countAndAddress % 2 == 0 : countAndAddress < 0x800000);
         if (promised)
