@@ -6,6 +6,5 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh --packages-only
 
 build_dir="${TARNWICK_RELEASE_BUILD_DIR:-build-release}"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARNWICK_BUILD_TESTS=OFF \
-      -DTARNWICK_BUILD_FUZZERS=OFF -DTARNWICK_BUILD_BENCHMARKS=ON >/dev/null
+cmake --preset release -B "$build_dir"
 cmake --build "$build_dir" --parallel "${TARNWICK_JOBS:-$(nproc)}"

@@ -5,7 +5,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir="${TARNWICK_ASAN_BUILD_DIR:-build-asan}"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-      -DCMAKE_CXX_COMPILER=clang++ \
-      -DTARNWICK_SANITIZE=ON -DTARNWICK_BUILD_FUZZERS=ON -DTARNWICK_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --preset asan-fuzz -B "$build_dir"
 cmake --build "$build_dir" --parallel "${TARNWICK_JOBS:-$(nproc)}"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian packages), then configures and builds into build/
-# (with --packages-only, only installs).
+# (with --packages-only, only installs). TARNWICK_PRESET=ci builds with warnings as errors.
 # Safe to run again: installed packages are skipped and the build is incremental.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,5 +13,5 @@ ensure_packages "${packages[@]}"
 [ "${1:-}" = "--packages-only" ] && exit 0
 
 build_dir="${TARNWICK_BUILD_DIR:-build}"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --preset "${TARNWICK_PRESET:-default}" -B "$build_dir"
 cmake --build "$build_dir" --parallel "${TARNWICK_JOBS:-$(nproc)}"
