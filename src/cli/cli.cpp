@@ -18,6 +18,7 @@
 #include "core/transform/pin_relocation.h"
 #include "core/workspace/open_save.h"
 #include "core/workspace/workspace.h"
+#include "tarnwick/version.h"
 
 namespace tarnwick::cli {
 
@@ -372,7 +373,7 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
         return kExitClean;
     }
     if (command == "--version") {
-        out << "tarnwick-cli 1.0\n";
+        out << "tarnwick-cli " << tarnwick::kVersion << "\n";
         return kExitClean;
     }
     struct Command

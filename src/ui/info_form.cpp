@@ -1,10 +1,13 @@
 // The About box and the program icon.
 #include "ui/info_form.h"
 
+#include <string>
+
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 
+#include "tarnwick/version.h"
 #include "ui/twips.h"
 
 namespace tarnwick::ui {
@@ -57,7 +60,7 @@ InfoForm::InfoForm(QWidget *owner)
         PlaceTwips(label, 840, top, 2100, 360);
     };
     line("TARNWICK  ", 240);
-    line("VERSION  1.0", 720);
+    line((std::string("VERSION  ") + kVersion).c_str(), 720);
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("Command1"));
