@@ -11,6 +11,7 @@
 #include "core/disasm/listing.h"
 #include "core/workspace/open_save.h"
 #include "scripted_prompter.h"
+#include "temp_folder.h"
 #include "workspace_fixture.h"
 
 using namespace tarnwick::disasm;
@@ -27,37 +28,6 @@ namespace fs = std::filesystem;
 using tarnwick::testing::ScriptedPrompter;
 
 namespace {
-
-std::string ReadBytes(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> FolderEntries(const fs::path &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A fresh, empty folder per test, removed afterwards.
-class TempFolder : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = fs::temp_directory_path()
-            / (std::string("tarnwick-disasm-") + info->name() + "-" + std::to_string(::getpid()));
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-    fs::path m_folder;
-};
 
 // A workspace of program rows only, as verification would leave it.
 Workspace ProgramRows(const std::string &format, const std::vector<std::string> &records)
@@ -395,36 +365,36 @@ TEST(AsmFilePath, ReplacesTheLastExtensionOfTheFileName)
     }
 }
 
-using AsmFile = TempFolder;
+using AsmFile = tarnwick::testing::TempFolderTest;
 
 TEST_F(AsmFile, WritesEveryLineAfterTheHeaderWithCrLf)
 {
     const std::vector<std::string> lines = {
         "Address\tOpCode\tValue", "", "L0000\tGOTO\tL0085", "L0001\tNOP", "     \tCONFIG ROW"};
-    const fs::path path = m_folder / "prog.Asm";
+    const fs::path path = m_dir / "prog.Asm";
     ASSERT_FALSE(SaveAsmFile(lines, path.string()));
     const std::string expected = "L0000\tGOTO\tL0085\r\nL0001\tNOP\r\n     \tCONFIG ROW\r\n";
-    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(read(path), expected);
 
     // A second save replaces the file with the same bytes; a bare header gives an empty file.
     ASSERT_FALSE(SaveAsmFile(lines, path.string()));
-    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(read(path), expected);
     ASSERT_FALSE(SaveAsmFile({"Address\tOpCode\tValue", ""}, path.string()));
     EXPECT_TRUE(fs::exists(path));
-    EXPECT_EQ(ReadBytes(path), "");
-    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"prog.Asm"});
+    EXPECT_EQ(read(path), "");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"prog.Asm"});
 }
 
 TEST_F(AsmFile, ExportWritesBesideTheImage)
 {
-    const fs::path image = m_folder / "rev.2" / "prog.hex";
+    const fs::path image = m_dir / "rev.2" / "prog.hex";
     fs::create_directories(image.parent_path());
     std::ofstream(image, std::ios::binary) << ":00000001FF\r\n";
     const std::vector<std::string> lines = {"Address\tOpCode\tValue", "", "L0000\tNOP"};
     EXPECT_EQ(ExportAsmFile(lines, image.string()), std::nullopt);
-    EXPECT_EQ(ReadBytes(m_folder / "rev.2" / "prog.Asm"), "L0000\tNOP\r\n");
-    EXPECT_EQ(ReadBytes(image), ":00000001FF\r\n");
-    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"rev.2"});
+    EXPECT_EQ(read(m_dir / "rev.2" / "prog.Asm"), "L0000\tNOP\r\n");
+    EXPECT_EQ(read(image), ":00000001FF\r\n");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"rev.2"});
 }
 
 TEST_F(AsmFile, FailureReportsTheFileAndLeavesNothing)
@@ -432,19 +402,18 @@ TEST_F(AsmFile, FailureReportsTheFileAndLeavesNothing)
     // Running as root ignores folder permissions, so the folder is missing or a folder is in
     // the way of the file.
     const std::vector<std::string> lines = {"Address\tOpCode\tValue", "", "L0000\tNOP"};
-    const std::string missing = (m_folder / "missing" / "prog.Asm").string();
+    const std::string missing = (m_dir / "missing" / "prog.Asm").string();
     const auto noFolder = SaveAsmFile(lines, missing);
     ASSERT_TRUE(noFolder);
     EXPECT_EQ(noFolder->path, missing);
     EXPECT_EQ(noFolder->reason, "No such file or directory");
 
-    fs::create_directory(m_folder / "prog.Asm");
-    const std::string image = (m_folder / "prog.hex").string();
+    fs::create_directory(m_dir / "prog.Asm");
+    const std::string image = (m_dir / "prog.hex").string();
     EXPECT_EQ(ExportAsmFile(lines, image),
-        IoFailure(
-            {(m_folder / "prog.Asm").string(), "it is a folder, not a file", IoAction::Save}));
-    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"prog.Asm"});
-    EXPECT_TRUE(fs::is_empty(m_folder / "prog.Asm"));
+        IoFailure({(m_dir / "prog.Asm").string(), "it is a folder, not a file", IoAction::Save}));
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"prog.Asm"});
+    EXPECT_TRUE(fs::is_empty(m_dir / "prog.Asm"));
 }
 
 TEST_F(AsmFile, RefusesToReplaceTheImageItself)
@@ -457,11 +426,11 @@ TEST_F(AsmFile, RefusesToReplaceTheImageItself)
         fs::path imagePath;
     };
     // An image named like a listing, and a listing name that links to the image.
-    const fs::path asmNamed = m_folder / "prog.Asm";
+    const fs::path asmNamed = m_dir / "prog.Asm";
     std::ofstream(asmNamed, std::ios::binary) << image;
-    const fs::path linked = m_folder / "other.hex";
+    const fs::path linked = m_dir / "other.hex";
     std::ofstream(linked, std::ios::binary) << image;
-    fs::create_symlink(linked, m_folder / "other.Asm");
+    fs::create_symlink(linked, m_dir / "other.Asm");
 
     for (const Case &c : {Case{"named like a listing", asmNamed}, Case{"linked", linked}}) {
         SCOPED_TRACE(c.name);
@@ -470,7 +439,7 @@ TEST_F(AsmFile, RefusesToReplaceTheImageItself)
             asmPath, "the listing would replace the image file itself", IoAction::Save};
         EXPECT_EQ(AsmExportRefusal(c.imagePath.string()), expected);
         EXPECT_EQ(ExportAsmFile(lines, c.imagePath.string()), expected);
-        EXPECT_EQ(ReadBytes(c.imagePath), image);
+        EXPECT_EQ(read(c.imagePath), image);
     }
-    EXPECT_EQ(AsmExportRefusal((m_folder / "new.hex").string()), std::nullopt);
+    EXPECT_EQ(AsmExportRefusal((m_dir / "new.hex").string()), std::nullopt);
 }

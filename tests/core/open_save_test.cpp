@@ -8,6 +8,7 @@
 #include "core/records/hex_text.h"
 #include "core/workspace/open_save.h"
 #include "scripted_prompter.h"
+#include "temp_folder.h"
 
 using namespace tarnwick::io;
 using namespace tarnwick::port;
@@ -19,52 +20,19 @@ namespace {
 
 const std::string kClean = ":02000000168313034F\r\n:00000001FF\r\n";
 
-class OpenSaveTest : public ::testing::Test
+class OpenSaveTest : public tarnwick::testing::TempFolderTest
 {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path()
-            / ("tarnwick-open-save-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        TempFolderTest::SetUp();
         StartUp(ws, prompter);
         prompter.onStatusChanged = [this] { statuses.push_back(ws.View.StatusText); };
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string path(const std::string &name) const { return (m_dir / name).string(); }
-
-    std::string write(const std::string &name, const std::string &bytes) const
-    {
-        std::ofstream(path(name), std::ios::binary) << bytes;
-        return path(name);
-    }
-
-    static std::string read(const std::string &file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
-    }
-
-    std::vector<std::string> folderEntries() const
-    {
-        std::vector<std::string> names;
-        for (const auto &entry : fs::directory_iterator(m_dir))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
     }
 
     Workspace ws;
     ScriptedPrompter prompter;
     std::vector<std::string> statuses;
-
-private:
-    fs::path m_dir;
 };
 
 } // namespace

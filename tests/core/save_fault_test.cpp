@@ -21,6 +21,7 @@
 
 #include "core/workspace/open_save.h"
 #include "scripted_prompter.h"
+#include "temp_folder.h"
 
 using namespace tarnwick::io;
 using namespace tarnwick::port;
@@ -145,23 +146,15 @@ std::string MountTmpfs(const fs::path &folder, const std::string &options)
     return {};
 }
 
-class SaveFaultTest : public ::testing::Test
+class SaveFaultTest : public tarnwick::testing::TempFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        m_dir = fs::temp_directory_path()
-            / ("tarnwick-save-fault-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
     void TearDown() override
     {
         if (m_mounted)
             ::umount2(m_dir.c_str(), MNT_DETACH);
         fs::permissions(m_dir, fs::perms::owner_all);
-        fs::remove_all(m_dir);
+        TempFolderTest::TearDown();
     }
 
     // The target holding the old image, in a folder the unprivileged user owns.
@@ -197,7 +190,6 @@ protected:
         EXPECT_NE(outcome.message.find(reason), std::string::npos) << outcome.message;
     }
 
-    fs::path m_dir;
     bool m_mounted = false;
 };
 
