@@ -1,11 +1,18 @@
-// End-to-end runs of the tarnwick-cli binary: stdout bytes, stderr and exit status.
+// tarnwick-cli: each command run in process through cli::Run, and the program itself for what
+// only a process shows: its exit status, a pipe, an output that cannot be written.
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "cli/cli.h"
+#include "temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -25,51 +32,64 @@ std::string Slurp(const fs::path &file)
     return bytes.str();
 }
 
-std::string Quote(const std::string &text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-class CliTest : public ::testing::Test
+class CliTest : public tarnwick::testing::TempFolderTest
 {
 protected:
-    void SetUp() override
+    static Result run(const std::vector<std::string> &args)
     {
-        dir = fs::temp_directory_path()
-            / ("tarnwick-cli-" + std::to_string(::getpid()) + "-"
-                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    Result run(const std::vector<std::string> &args) const
-    {
-        std::string command = Quote(TARNWICK_CLI);
-        for (const std::string &arg : args)
-            command += " " + Quote(arg);
-        command +=
-            " >" + Quote((dir / "stdout").string()) + " 2>" + Quote((dir / "stderr").string());
-        const int raw = std::system(command.c_str());
-        return {
-            WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir / "stdout"), Slurp(dir / "stderr")};
+        std::ostringstream out, err;
+        const int status = tarnwick::cli::Run(args, out, err);
+        return {status, out.str(), err.str()};
     }
 
-    std::string write(const std::string &name, const std::string &bytes) const
+    // Runs the program with its stdout on a pipe, or on the file stdoutPath names; stderr goes
+    // to a file of the test's folder. No shell comes between.
+    Result runProgram(const std::vector<std::string> &args, const char *stdoutPath = nullptr) const
     {
-        std::ofstream(dir / name, std::ios::binary) << bytes;
-        return (dir / name).string();
+        std::vector<std::string> argv{TARNWICK_CLI};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char *> pointers;
+        for (std::string &arg : argv)
+            pointers.push_back(arg.data());
+        pointers.push_back(nullptr);
+
+        int pipeEnds[2];
+        EXPECT_EQ(::pipe(pipeEnds), 0);
+        const std::string errPath = path("stderr");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (stdoutPath)
+            posix_spawn_file_actions_addopen(&actions, 1, stdoutPath, O_WRONLY, 0);
+        else
+            posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+        posix_spawn_file_actions_addopen(
+            &actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+        posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+        pid_t pid = 0;
+        const int spawned =
+            ::posix_spawn(&pid, pointers[0], &actions, nullptr, pointers.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeEnds[1]);
+        EXPECT_EQ(spawned, 0);
+
+        Result result{-1, {}, {}};
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
+            result.out.append(buffer, static_cast<std::size_t>(got));
+        ::close(pipeEnds[0]);
+        int raw = 0;
+        if (spawned == 0 && ::waitpid(pid, &raw, 0) == pid && WIFEXITED(raw))
+            result.status = WEXITSTATUS(raw);
+        result.err = Slurp(errPath);
+        return result;
     }
 
     static std::string example(const char *name)
     {
         return std::string(TARNWICK_EXAMPLES_DIR) + "/" + name;
     }
-
-    fs::path dir;
 };
 
 } // namespace
@@ -124,8 +144,8 @@ TEST_F(CliTest, UnreadableAndOversizedFilesExitTwo)
     std::string manyLines;
     for (int i = 0; i < 10000; ++i)
         manyLines += ":00000001FF\n";
-    const std::pair<std::string, std::string> cases[] = {
-        {(dir / "missing.hex").string(), "No such file"}, {dir.string(), "folder"},
+    const std::pair<std::string, std::string> cases[] = {{path("missing.hex"), "No such file"},
+        {m_dir.string(), "folder"},
         {write("lines.hex", manyLines), "more than 9999 non-blank lines"}};
     for (const auto &[file, reason] : cases) {
         SCOPED_TRACE(file);
@@ -184,7 +204,7 @@ TEST_F(CliTest, ConvertWritesTheOtherLayout)
     EXPECT_EQ(toInhx16.status, 0);
     EXPECT_EQ(toInhx16.out, WithCrLf(Slurp(example("blink-inhx16.hex"))));
 
-    const std::string out = (dir / "out.hex").string();
+    const std::string out = path("out.hex");
     const Result toFile = run({"convert", example("blink-inhx16.hex"), "-o", out});
     EXPECT_EQ(toFile.status, 0);
     EXPECT_EQ(toFile.out, "");
@@ -221,13 +241,10 @@ TEST_F(CliTest, RefusedCommandsLeaveTheOutputUntouched)
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_EQ(Slurp(out), "old");
     }
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names,
+    // No temporary file is left beside the output.
+    EXPECT_EQ(folderEntries(),
         std::vector<std::string>(
-            {"noconfig.hex", "nopin.hex", "out.hex", "short.hex", "stderr", "stdout", "wide.hex"}));
+            {"noconfig.hex", "nopin.hex", "out.hex", "short.hex", "wide.hex"}));
 }
 
 TEST_F(CliTest, PinMovesTheFirmware)
@@ -304,8 +321,7 @@ TEST_F(CliTest, DisasmWritesTheListing)
     EXPECT_NE(faulty.err.find("warning"), std::string::npos);
     EXPECT_EQ(faulty.out.substr(0, 18), "L0000\tGOTO\tL0005\r\n");
 
-    const Result unwritable =
-        run({"disasm", example("blink-inhx8m.hex"), "-o", (dir / "no/x.Asm").string()});
+    const Result unwritable = run({"disasm", example("blink-inhx8m.hex"), "-o", path("no/x.Asm")});
     EXPECT_EQ(unwritable.status, 2);
     EXPECT_NE(unwritable.err.find("No such file"), std::string::npos);
 }
@@ -351,9 +367,9 @@ TEST_F(CliTest, KeyCommandsRunTheConverterChecks)
 TEST_F(CliTest, FailuresNameThePathAsItIs)
 {
     // A path may itself hold ": " or a line end; the message still reads PATH: REASON.
-    const std::string colon = (dir / "a: b.hex").string();
-    const std::string lineEnd = (dir / "x\ny.hex").string();
-    const std::string noFolder = (dir / "no: such" / "out.hex").string();
+    const std::string colon = path("a: b.hex");
+    const std::string lineEnd = path("x\ny.hex");
+    const std::string noFolder = path("no: such/out.hex");
     struct Case
     {
         std::vector<std::string> args;
@@ -373,4 +389,53 @@ TEST_F(CliTest, FailuresNameThePathAsItIs)
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, c.err);
     }
+}
+
+TEST_F(CliTest, TheProgramExitsWithTheStatusOfItsRun)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string outStart, errPart;
+    };
+    const Case cases[] = {
+        {{"verify", example("blink-inhx8m.hex")}, 0, "", ""},
+        {{"verify", example("faulty-inhx8m.hex")}, 1, "Row 0002  Crc must be 88", ""},
+        {{"verify", path("missing.hex")}, 2, "", "missing.hex"},
+        {{"frobnicate"}, 2, "", "--help"},
+        {{"--version"}, 0, "tarnwick-cli 1.0\n", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const Result result = runProgram(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out.substr(0, c.outStart.size()), c.outStart);
+        EXPECT_EQ(result.out.empty(), c.outStart.empty());
+        if (c.errPart.empty())
+            EXPECT_EQ(result.err, "");
+        else
+            EXPECT_NE(result.err.find(c.errPart), std::string::npos) << result.err;
+    }
+}
+
+TEST_F(CliTest, TheProgramWritesWholeBytesToAPipe)
+{
+    // A report far longer than a pipe holds at once, so the program must wait for the reader.
+    std::string rows;
+    for (int i = 0; i < 9000; ++i)
+        rows += "x\n";
+    const std::string image = write("big.hex", rows);
+    const Result piped = runProgram({"verify", image});
+    const Result inProcess = run({"verify", image});
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.err, "");
+    EXPECT_GT(piped.out.size(), 65536u);
+    EXPECT_EQ(piped.out, inProcess.out);
+}
+
+TEST_F(CliTest, AnOutputThatCannotBeWrittenExitsTwo)
+{
+    const Result full = runProgram({"convert", example("blink-inhx8m.hex")}, "/dev/full");
+    EXPECT_EQ(full.status, 2);
 }
