@@ -14,10 +14,12 @@
 #include "ui/convert_form.h"
 #include "ui/main_form.h"
 #include "ui/twips.h"
+#include "window_helpers.h"
 
 using tarnwick::port::Buttons;
 using tarnwick::port::Icon;
 using tarnwick::testing::ScriptedPrompter;
+using tarnwick::testing::StatusText;
 using tarnwick::ui::Convert;
 using tarnwick::ui::MainForm;
 
@@ -61,10 +63,7 @@ struct Harness
         const QWidget *focus = QApplication::focusWidget();
         return focus ? focus->objectName() : QString();
     }
-    QString statusText() const
-    {
-        return main.findChild<QLabel *>(QStringLiteral("StatusLine"))->text();
-    }
+    QString statusText() const { return StatusText(&main); }
     QColor statusColour() const
     {
         return main.findChild<QLabel *>(QStringLiteral("StatusLine"))
@@ -566,7 +565,7 @@ void ConvertTest::menuOpensTheConverterModally()
         seenTitle = modal->windowTitle();
         seenModal = modal->isModal();
         seenOwner = modal->parentWidget() == &main;
-        seenStatus = main.findChild<QLabel *>(QStringLiteral("StatusLine"))->text();
+        seenStatus = StatusText(&main);
         QTest::keyClick(modal, Qt::Key_Escape);
     });
     converter->trigger(); // returns when the converter closes
@@ -574,7 +573,7 @@ void ConvertTest::menuOpensTheConverterModally()
     QVERIFY(seenModal);
     QVERIFY(seenOwner);
     QCOMPARE(seenStatus, kOpenStatus);
-    QCOMPARE(main.findChild<QLabel *>(QStringLiteral("StatusLine"))->text(), kIdleStatus);
+    QCOMPARE(StatusText(&main), kIdleStatus);
     QVERIFY(prompter.questions.empty());
 }
 

@@ -21,23 +21,16 @@
 #include "ui/errors_form.h"
 #include "ui/info_form.h"
 #include "ui/main_form.h"
+#include "window_helpers.h"
 
+using tarnwick::testing::Example;
+using tarnwick::testing::LocalPath;
 using tarnwick::testing::ScriptedPrompter;
 using tarnwick::ui::MainForm;
 using namespace tarnwick::port;
 using namespace tarnwick::workspace;
 
 namespace {
-
-QString Example(const char *name)
-{
-    return QStringLiteral(TARNWICK_EXAMPLES_DIR "/") + QString::fromLatin1(name);
-}
-
-std::string Path(const QString &path)
-{
-    return path.toLocal8Bit().toStdString();
-}
 
 QAction *Action(MainForm &window, const char *name)
 {
@@ -159,7 +152,7 @@ private slots:
         ScriptedPrompter prompter;
         MainForm window(prompter);
         showActive(window);
-        prompter.openPaths.push_back(Path(Example("blink-inhx16.hex")));
+        prompter.openPaths.push_back(LocalPath(Example("blink-inhx16.hex")));
         QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(prompter.openDialogs, 1);
         QCOMPARE(ShownRows(window), 7);
@@ -170,11 +163,11 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("image.hex"));
-        std::ofstream(Path(file), std::ios::binary) << ":00000001FF\n";
+        std::ofstream(LocalPath(file), std::ios::binary) << ":00000001FF\n";
         ScriptedPrompter prompter;
         MainForm window(prompter);
         showActive(window);
-        window.openImage(Path(file));
+        window.openImage(LocalPath(file));
         window.workspace().Modified = true;
 
         QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
@@ -185,11 +178,11 @@ private slots:
         QCOMPARE(saved.readAll(), QByteArray(":00000001FF\r\n"));
 
         const QString copy = dir.filePath(QStringLiteral("copy.hex"));
-        prompter.savePaths.push_back(Path(copy));
+        prompter.savePaths.push_back(LocalPath(copy));
         QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(prompter.saveDialogs, 1);
         QVERIFY(QFile::exists(copy));
-        QCOMPARE(window.workspace().CurrentPath, Path(copy));
+        QCOMPARE(window.workspace().CurrentPath, LocalPath(copy));
     }
 
     void ctrlQLeavesThroughTheSaveQuestion()
@@ -197,7 +190,7 @@ private slots:
         ScriptedPrompter prompter;
         MainForm window(prompter);
         showActive(window);
-        window.openImage(Path(Example("blink-inhx8m.hex")));
+        window.openImage(LocalPath(Example("blink-inhx8m.hex")));
         window.workspace().Modified = true;
         const std::string question = "Save correction to " + window.workspace().View.FileName;
 
@@ -233,7 +226,7 @@ private slots:
         QVERIFY(DropOn(window, over.toLatin1().constData(), *Files({QUrl::fromLocalFile(image)})));
         QCOMPARE(prompter.openDialogs, 0);
         QVERIFY(prompter.questions.empty());
-        QCOMPARE(window.workspace().CurrentPath, Path(image));
+        QCOMPARE(window.workspace().CurrentPath, LocalPath(image));
         QCOMPARE(ShownRows(window), 6);
         QCOMPARE(RowText(window, 2), QStringLiteral("0003  0A002000FF308C008C0B1228080042"));
         QVERIFY(window.findChild<QPushButton *>(QStringLiteral("Viewerrors"))->isEnabled());
@@ -244,7 +237,7 @@ private slots:
         ScriptedPrompter prompter;
         MainForm window(prompter);
         window.show();
-        window.openImage(Path(Example("blink-inhx8m.hex")));
+        window.openImage(LocalPath(Example("blink-inhx8m.hex")));
         window.workspace().Modified = true;
         const std::string question = "Save correction to " + window.workspace().View.FileName;
         const auto dropped = Files({QUrl::fromLocalFile(Example("faulty-inhx8m.hex"))});
@@ -260,7 +253,7 @@ private slots:
         QCOMPARE(prompter.questions.size(), size_t(2));
         QCOMPARE(prompter.lastText(), question);
         QCOMPARE(ShownRows(window), 6);
-        QCOMPARE(window.workspace().CurrentPath, Path(Example("faulty-inhx8m.hex")));
+        QCOMPARE(window.workspace().CurrentPath, LocalPath(Example("faulty-inhx8m.hex")));
         QVERIFY(!window.workspace().Modified);
     }
 
@@ -294,7 +287,7 @@ private slots:
         ScriptedPrompter prompter;
         MainForm window(prompter);
         window.show();
-        window.openImage(Path(Example("faulty-inhx8m.hex")));
+        window.openImage(LocalPath(Example("faulty-inhx8m.hex")));
         bool taken = true;
         QTimer::singleShot(0, [&] {
             QWidget *errors = QApplication::activeModalWidget();
@@ -313,7 +306,7 @@ private slots:
         ScriptedPrompter prompter;
         MainForm window(prompter);
         showActive(window);
-        window.openImage(Path(Example("faulty-inhx8m.hex")));
+        window.openImage(LocalPath(Example("faulty-inhx8m.hex")));
         auto *list = window.findChild<QListView *>(QStringLiteral("ListFile"));
         QCOMPARE(QApplication::focusWidget(), list);
         QTest::keyClick(list, Qt::Key_Tab);

@@ -17,7 +17,9 @@
 #include "ui/disasm_form.h"
 #include "ui/main_form.h"
 #include "ui/twips.h"
+#include "window_helpers.h"
 
+using tarnwick::testing::LocalPath;
 using tarnwick::testing::ScriptedPrompter;
 using tarnwick::ui::Disasm;
 using tarnwick::ui::MainForm;
@@ -69,11 +71,6 @@ void Click(QWidget *parent, const char *name)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-std::string Local(const QString &path)
-{
-    return path.toLocal8Bit().toStdString();
-}
-
 } // namespace
 
 class DisasmTest : public QObject
@@ -96,7 +93,7 @@ private:
     // Triggers the Disassembler command; whileOpen runs inside the modal window, which is then
     // closed with Exit. Returns whether the window opened.
     bool runDisassembler(const std::function<void(Disasm &)> &whileOpen = {});
-    void open(const QString &path) { m_main->openImage(Local(path)); }
+    void open(const QString &path) { m_main->openImage(LocalPath(path)); }
 
     ScriptedPrompter *m_prompter = nullptr;
     MainForm *m_main = nullptr;

@@ -19,8 +19,12 @@
 
 #include "scripted_prompter.h"
 #include "ui/main_form.h"
+#include "window_helpers.h"
 
+using tarnwick::testing::Child;
+using tarnwick::testing::Latin1;
 using tarnwick::testing::ScriptedPrompter;
+using tarnwick::testing::StatusText;
 using tarnwick::ui::MainForm;
 
 namespace {
@@ -36,11 +40,6 @@ QString LogLine(int rowNumber, const QString &message)
     return QStringLiteral("Row %1  %2\r\n")
         .arg(rowNumber, 4, 10, QLatin1Char('0'))
         .arg(message, -29);
-}
-
-QString Latin1(const std::string &text)
-{
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // Runs an action on the next modal window once it is up. The editors block in exec(), so this is
@@ -80,11 +79,6 @@ private:
     QString m_objectName;
 };
 
-template <typename T> T *Child(QWidget *parent, const char *name)
-{
-    return parent->findChild<T *>(QString::fromLatin1(name));
-}
-
 } // namespace
 
 class EditingTest : public QObject
@@ -115,7 +109,7 @@ private:
     {
         return listFile()->model()->index(rowIndex, 0).data().toString();
     }
-    QString statusText() { return Child<QLabel>(m_window->centralWidget(), "StatusLine")->text(); }
+    QString statusText() { return StatusText(m_window.get()); }
     bool enabled(const char *name)
     {
         return Child<QWidget>(m_window->centralWidget(), name)->isEnabled();

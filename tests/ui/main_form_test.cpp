@@ -17,8 +17,11 @@
 
 #include "scripted_prompter.h"
 #include "ui/main_form.h"
+#include "window_helpers.h"
 
+using tarnwick::testing::Child;
 using tarnwick::testing::ScriptedPrompter;
+using tarnwick::testing::StatusText;
 using tarnwick::ui::MainForm;
 using namespace tarnwick::port;
 using namespace tarnwick::workspace;
@@ -28,16 +31,9 @@ class MainFormTest : public QObject
     Q_OBJECT
 
 private:
-    template <class T> static T *child(QWidget &window, const char *name)
-    {
-        auto *widget = window.findChild<T *>(QString::fromLatin1(name));
-        if (!widget)
-            qFatal("no control %s", name);
-        return widget;
-    }
     static QString text(QWidget &window, const char *name)
     {
-        return child<QLineEdit>(window, name)->text();
+        return Child<QLineEdit>(&window, name)->text();
     }
     static std::string example(const char *name)
     {
@@ -50,18 +46,18 @@ private slots:
         ScriptedPrompter prompter;
         MainForm window(prompter);
         QCOMPARE(window.windowTitle(), QStringLiteral("Tarnwick"));
-        QCOMPARE(child<QLabel>(window, "StatusLine")->text(), QStringLiteral(" Status : Idle"));
+        QCOMPARE(StatusText(&window), QStringLiteral(" Status : Idle"));
         for (const char *name : {"FileName", "Format", "LastProgLoc", "LastDataLoc", "IDWords"}) {
             QVERIFY(text(window, name).isEmpty());
-            QVERIFY(!child<QLineEdit>(window, name)->isEnabled());
+            QVERIFY(!Child<QLineEdit>(&window, name)->isEnabled());
         }
-        QVERIFY(!child<QPushButton>(window, "Viewerrors")->isEnabled());
-        QVERIFY(!child<QPushButton>(window, "FormatChange")->isEnabled());
-        QVERIFY(!child<QComboBox>(window, "IO_PIN")->isEnabled());
-        QCOMPARE(child<QComboBox>(window, "IO_PIN")->itemText(1), QStringLiteral("01 "));
-        QCOMPARE(child<QPushButton>(window, "FormatChange")->toolTip(),
+        QVERIFY(!Child<QPushButton>(&window, "Viewerrors")->isEnabled());
+        QVERIFY(!Child<QPushButton>(&window, "FormatChange")->isEnabled());
+        QVERIFY(!Child<QComboBox>(&window, "IO_PIN")->isEnabled());
+        QCOMPARE(Child<QComboBox>(&window, "IO_PIN")->itemText(1), QStringLiteral("01 "));
+        QCOMPARE(Child<QPushButton>(&window, "FormatChange")->toolTip(),
             QStringLiteral(" INHX8M <--> INHX16"));
-        QCOMPARE(child<QListView>(window, "ListFile")->toolTip(),
+        QCOMPARE(Child<QListView>(&window, "ListFile")->toolTip(),
             QStringLiteral("Double click to edit"));
         QCOMPARE(window.workspace().IoPin, 8);
         QVERIFY(window.findChild<QAction *>(QStringLiteral("Saveas")));
@@ -101,18 +97,18 @@ private slots:
         QTEST(text(window, "LastProgLoc"), "lastProgram");
         QCOMPARE(text(window, "LastDataLoc"), QStringLiteral("2103"));
         QTEST(text(window, "IDWords"), "idWords");
-        QCOMPARE(child<QComboBox>(window, "CFG_OSC")->currentText(), QStringLiteral("XT"));
-        QVERIFY(child<QCheckBox>(window, "CFG_PWRT")->isChecked());
-        QVERIFY(!child<QCheckBox>(window, "CFG_WDT")->isChecked());
-        QVERIFY(!child<QCheckBox>(window, "CFG_CP")->isChecked());
+        QCOMPARE(Child<QComboBox>(&window, "CFG_OSC")->currentText(), QStringLiteral("XT"));
+        QVERIFY(Child<QCheckBox>(&window, "CFG_PWRT")->isChecked());
+        QVERIFY(!Child<QCheckBox>(&window, "CFG_WDT")->isChecked());
+        QVERIFY(!Child<QCheckBox>(&window, "CFG_CP")->isChecked());
         QFETCH(bool, faulty);
         QFETCH(int, pin);
-        QCOMPARE(child<QPushButton>(window, "Viewerrors")->isEnabled(), faulty);
-        QCOMPARE(child<QPushButton>(window, "FormatChange")->isEnabled(), !faulty);
-        QCOMPARE(child<QComboBox>(window, "IO_PIN")->isEnabled(), !faulty);
-        QCOMPARE(child<QComboBox>(window, "IO_PIN")->currentIndex(), pin);
-        QCOMPARE(child<QLabel>(window, "StatusLine")->text(), QStringLiteral(" Status : Idle"));
-        auto *list = child<QListView>(window, "ListFile");
+        QCOMPARE(Child<QPushButton>(&window, "Viewerrors")->isEnabled(), faulty);
+        QCOMPARE(Child<QPushButton>(&window, "FormatChange")->isEnabled(), !faulty);
+        QCOMPARE(Child<QComboBox>(&window, "IO_PIN")->isEnabled(), !faulty);
+        QCOMPARE(Child<QComboBox>(&window, "IO_PIN")->currentIndex(), pin);
+        QCOMPARE(StatusText(&window), QStringLiteral(" Status : Idle"));
+        auto *list = Child<QListView>(&window, "ListFile");
         QCOMPARE(list->model()->rowCount(), window.workspace().RowCount());
         QCOMPARE(list->model()->index(0, 0).data().toString().left(7), QStringLiteral("0001  :"));
     }
@@ -127,7 +123,7 @@ private slots:
         QVERIFY(prompter.lastText().find("/no/such/folder/image.hex") != std::string::npos);
         QCOMPARE(window.workspace().RowCount(), 0);
         QVERIFY(text(window, "FileName").isEmpty());
-        QCOMPARE(child<QLabel>(window, "StatusLine")->text(), QStringLiteral(" Status : Idle"));
+        QCOMPARE(StatusText(&window), QStringLiteral(" Status : Idle"));
     }
 
     void longRowsScrollToTheirEnd()
@@ -140,7 +136,7 @@ private slots:
         MainForm window(prompter);
         window.show();
         window.openImage(file);
-        auto *list = child<QListView>(window, "ListFile");
+        auto *list = Child<QListView>(&window, "ListFile");
         const QModelIndex shortRow = list->model()->index(0, 0);
         const int wideText =
             QFontMetrics(list->font())
@@ -164,7 +160,7 @@ private slots:
             shown = errors->findChild<QPlainTextEdit *>(QStringLiteral("TextError"))->toPlainText();
             errors->findChild<QPushButton *>(QStringLiteral("CloseError"))->click();
         });
-        child<QPushButton>(window, "Viewerrors")->click();
+        Child<QPushButton>(&window, "Viewerrors")->click();
         QCOMPARE(caption, QStringLiteral("Tarnwick - Errors"));
         QString expected = QString::fromLatin1(window.workspace().ErrorLog.c_str());
         expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -179,7 +175,7 @@ private slots:
         MainForm window(prompter);
         QStringList seen;
         QList<QColor> colours;
-        auto *status = child<QLabel>(window, "StatusLine");
+        auto *status = Child<QLabel>(&window, "StatusLine");
         // The window hands each event on once it has rendered it.
         prompter.onStatusChanged = [&] {
             seen << status->text();

@@ -12,8 +12,10 @@
 #include "core/records/hex_text.h"
 #include "scripted_prompter.h"
 #include "ui/main_form.h"
+#include "window_helpers.h"
 
 using tarnwick::testing::ScriptedPrompter;
+using tarnwick::testing::StatusText;
 using tarnwick::ui::MainForm;
 using namespace tarnwick::port;
 using namespace tarnwick::workspace;
@@ -171,7 +173,7 @@ void TransformTest::formatChangeRefusesAWideInhx16Record()
     QCOMPARE(m_prompter.questions[0].buttons, Buttons::Ok);
     QCOMPARE(ShownRows(m_list), before);
     QCOMPARE(m_window->findChild<QLineEdit *>("Format")->text(), QStringLiteral("INHX16"));
-    QCOMPARE(m_window->findChild<QLabel *>("StatusLine")->text(), QStringLiteral(" Status : Idle"));
+    QCOMPARE(StatusText(m_window), QStringLiteral(" Status : Idle"));
     QVERIFY(!m_window->workspace().Modified);
     QCOMPARE(SelectedRows(m_list), QList<int>{1});
 }
@@ -231,7 +233,7 @@ void TransformTest::ioPinSelectionAsksFirst()
     QCOMPARE(ShownRows(m_list), rows);
     QCOMPARE(Repainted(repaints), repainted);
     QCOMPARE(m_window->workspace().Modified, pin != 3);
-    QCOMPARE(m_window->findChild<QLabel *>("StatusLine")->text(), QStringLiteral(" Status : Idle"));
+    QCOMPARE(StatusText(m_window), QStringLiteral(" Status : Idle"));
     if (pin != 3)
         QCOMPARE(SelectedRows(m_list), QList<int>{0});
 }

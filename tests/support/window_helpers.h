@@ -1,0 +1,45 @@
+// Small helpers the window tests share: controls by name, the status line, text and paths.
+#pragma once
+
+#include <string>
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+namespace tarnwick::testing {
+
+// The control with this objectName; a missing one ends the test program with its name.
+template <typename T> T *Child(const QObject *parent, const char *name)
+{
+    auto *widget = parent->findChild<T *>(QString::fromLatin1(name));
+    if (!widget)
+        qFatal("no control %s", name);
+    return widget;
+}
+
+// What the main window's status line shows now.
+inline QString StatusText(const QWidget *mainWindow)
+{
+    return Child<QLabel>(mainWindow, "StatusLine")->text();
+}
+
+// Record text as the window shows it: one character per byte.
+inline QString Latin1(const std::string &text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A file name as the core takes it: the bytes the system uses.
+inline std::string LocalPath(const QString &path)
+{
+    return path.toLocal8Bit().toStdString();
+}
+
+// A sample image under examples/.
+inline QString Example(const char *name)
+{
+    return QStringLiteral(TARNWICK_EXAMPLES_DIR "/") + QString::fromLatin1(name);
+}
+
+} // namespace tarnwick::testing
