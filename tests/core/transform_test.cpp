@@ -7,6 +7,7 @@
 #include "core/records/port_b.h"
 #include "core/transform/layout_conversion.h"
 #include "core/transform/pin_relocation.h"
+#include "sample_images.h"
 #include "scripted_prompter.h"
 #include "workspace_fixture.h"
 
@@ -14,6 +15,7 @@ using namespace tarnwick::port;
 using namespace tarnwick::workspace;
 using namespace tarnwick::transform;
 using tarnwick::records::RowLabel;
+using tarnwick::testing::ExampleRecords;
 using tarnwick::testing::LoadedWorkspace;
 using tarnwick::testing::VerifiedWorkspace;
 
@@ -21,13 +23,9 @@ using tarnwick::testing::ScriptedPrompter;
 
 namespace {
 
-// examples/blink-inhx8m.hex and examples/blink-inhx16.hex: the same program in both layouts.
-const std::vector<std::string> kBlinkInhx8m = {":10000000052800000000000009008316F730660094",
-    ":100010008312861510208611102009280000000088", ":0A002000FF308C008C0B1228080042",
-    ":084000000100020003000400AE", ":02400E00F93F78", ":084200001200340056007800A2", ":00000001FF"};
-const std::vector<std::string> kBlinkInhx16 = {":0800000028050000000000000009168330F700669C",
-    ":080008001283158620101186201028090000000098", ":0500100030FF008C0B8C2812000857",
-    ":042000000001000200030004D2", ":012007003FF9A0", ":042100000012003400560078C7", ":00000001FF"};
+// The same program in both layouts.
+const std::vector<std::string> kBlinkInhx8m = ExampleRecords("blink-inhx8m.hex");
+const std::vector<std::string> kBlinkInhx16 = ExampleRecords("blink-inhx16.hex");
 
 std::vector<std::string> Labelled(const std::vector<std::string> &records)
 {

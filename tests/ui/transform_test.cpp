@@ -10,12 +10,15 @@
 #include <QTest>
 
 #include "core/records/hex_text.h"
+#include "sample_images.h"
 #include "scripted_prompter.h"
 #include "ui/main_form.h"
 #include "window_helpers.h"
 
+using tarnwick::testing::ExampleRecords;
 using tarnwick::testing::ScriptedPrompter;
 using tarnwick::testing::StatusText;
+using tarnwick::testing::TestDataRecords;
 using tarnwick::ui::MainForm;
 using namespace tarnwick::port;
 using namespace tarnwick::workspace;
@@ -24,17 +27,18 @@ namespace {
 
 using RowRanges = QList<QPair<int, int>>;
 
-// examples/blink-inhx8m.hex and its INHX16 counterpart.
-const QStringList kBlinkInhx8m = {":10000000052800000000000009008316F730660094",
-    ":100010008312861510208611102009280000000088", ":0A002000FF308C008C0B1228080042",
-    ":084000000100020003000400AE", ":02400E00F93F78", ":084200001200340056007800A2", ":00000001FF"};
-const QStringList kBlinkInhx16 = {":0800000028050000000000000009168330F700669C",
-    ":080008001283158620101186201028090000000098", ":0500100030FF008C0B8C2812000857",
-    ":042000000001000200030004D2", ":012007003FF9A0", ":042100000012003400560078C7", ":00000001FF"};
+QStringList Latin1Records(const std::vector<std::string> &records)
+{
+    QStringList texts;
+    for (const std::string &record : records)
+        texts << QString::fromLatin1(record);
+    return texts;
+}
+
+const QStringList kBlinkInhx8m = Latin1Records(ExampleRecords("blink-inhx8m.hex"));
+const QStringList kBlinkInhx16 = Latin1Records(ExampleRecords("blink-inhx16.hex"));
 // The INHX8M image with its mask and its BSF and BCF moved from RB3 to RB5.
-const QStringList kBlinkInhx8mOnRb5 = {":10000000052800000000000009008316DF306600AC",
-    ":100010008312861610208612102009280000000086", ":0A002000FF308C008C0B1228080042",
-    ":084000000100020003000400AE", ":02400E00F93F78", ":084200001200340056007800A2", ":00000001FF"};
+const QStringList kBlinkInhx8mOnRb5 = Latin1Records(TestDataRecords("blink-inhx8m-rb5.hex"));
 
 QStringList Labelled(const QStringList &records)
 {
