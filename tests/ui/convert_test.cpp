@@ -242,24 +242,13 @@ void ConvertTest::convertsTheRow_data()
         << "Hex_b_4"
         << ""
         << "Vantrel_4" << QStringList{Critical("Vantrel key must be of 4 digit")};
+    // Each digit's own limits are the key-code checks' table; this row is the refusal on Enter.
     QTest::newRow("first failing digit wins")
         << "Vantrel_0"
         << "A9A9" << int(Qt::Key_Return) << "A9A9"
         << "Hex_b_0"
         << ""
         << "Vantrel_0" << QStringList{Critical("1\xB0 digit must be between 1 and 8")};
-    QTest::newRow("second digit 9")
-        << "Vantrel_1"
-        << "1920" << int(Qt::Key_Return) << "1920"
-        << "Hex_b_1"
-        << ""
-        << "Vantrel_1" << QStringList{Critical("2\xB0 digit must be between 1 and 8")};
-    QTest::newRow("third digit 4")
-        << "Vantrel_2"
-        << "1142" << int(Qt::Key_Return) << "1142"
-        << "Hex_b_2"
-        << ""
-        << "Vantrel_2" << QStringList{Critical("3\xB0 digit must be between 0 and 3")};
 }
 
 void ConvertTest::convertsTheRow()
