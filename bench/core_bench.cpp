@@ -8,9 +8,10 @@
 
 #include "core/disasm/asm_file.h"
 #include "core/disasm/listing.h"
-#include "core/io/image_file.h"
+#include "core/io/atomic_writer.h"
 #include "core/transform/layout_conversion.h"
 #include "core/transform/pin_relocation.h"
+#include "core/workspace/image_file.h"
 #include "core/workspace/open_save.h"
 #include "core/workspace/verify.h"
 #include "scripted_prompter.h"
@@ -78,7 +79,7 @@ const Job kJobs[] = {
         [](benchmark::State &state, const Image &image) {
             const Workspace ws = Opened(image);
             for (auto _ : state) {
-                std::string bytes = io::ImageBytes(ws.Rows);
+                std::string bytes = workspace::ImageBytes(ws.Rows);
                 benchmark::DoNotOptimize(bytes.data());
             }
         }},
@@ -121,7 +122,10 @@ const Job kJobs[] = {
         [](benchmark::State &state, const Image &image) {
             const Workspace ws = Opened(image);
             for (auto _ : state) {
-                std::string bytes = disasm::AsmFileBytes(disasm::BuildDisassembly(ws));
+                const std::vector<std::string> lines = disasm::BuildDisassembly(ws);
+                std::string bytes; // the file's lines, as the window once joined them to save
+                for (std::size_t index = 2; index < lines.size(); ++index)
+                    bytes.append(lines[index]).append("\r\n");
                 benchmark::DoNotOptimize(bytes.data());
             }
         }},

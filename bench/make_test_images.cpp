@@ -4,7 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/io/image_file.h"
+#include "core/io/atomic_writer.h"
+#include "core/workspace/image_file.h"
 #include "core/workspace/open_save.h"
 #include "core/workspace/verify.h"
 #include "scripted_prompter.h"
@@ -20,7 +21,8 @@ constexpr bench::Layout kLayouts[] = {bench::Layout::Inhx8m, bench::Layout::Inhx
 bool IsClean(const bench::ImageShape &shape, bench::Layout layout)
 {
     const std::string name = bench::FileName(shape, layout);
-    io::ImageLines image = io::ImageLinesFromBytes(name, bench::MakeImage(shape, layout));
+    workspace::ImageLines image =
+        workspace::ImageLinesFromBytes(name, bench::MakeImage(shape, layout));
     if (image.failure) {
         std::fprintf(stderr, "%s: refused: %s\n", name.c_str(), image.failure->reason.c_str());
         return false;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "core/io/image_file.h"
+#include "core/io/atomic_writer.h"
 #include "core/records/hex_text.h"
 #include "core/workspace/verify.h"
 #include "scripted_prompter.h"

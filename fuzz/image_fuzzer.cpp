@@ -11,11 +11,11 @@
 #include "core/disasm/asm_file.h"
 #include "core/disasm/listing.h"
 #include "core/editing/editors.h"
-#include "core/io/image_file.h"
 #include "core/records/hex_text.h"
 #include "core/records/port_b.h"
 #include "core/transform/layout_conversion.h"
 #include "core/transform/pin_relocation.h"
+#include "core/workspace/image_file.h"
 #include "core/workspace/open_save.h"
 #include "core/workspace/verify.h"
 #include "core/workspace/workspace.h"
@@ -330,7 +330,7 @@ void DisasmStep(const Road &road)
         lines.size() >= 2 + words && lines.size() <= 2 + words + 3, "one line per program word");
     for (std::size_t i = 2; i < 2 + words; ++i)
         Require(lines[i].size() >= 6 && lines[i][0] == 'L', "instruction lines start with a label");
-    const std::string bytes = tarnwick::disasm::AsmFileBytes(lines);
+    const std::string bytes = tarnwick::disasm::AsmFileBytes(road.ws);
     Require(bytes.size() >= 2 * (lines.size() - 2), "every listed line is written");
 }
 

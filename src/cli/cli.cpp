@@ -11,11 +11,12 @@
 #include "core/disasm/asm_file.h"
 #include "core/editing/config_word.h"
 #include "core/editing/editors.h"
-#include "core/io/image_file.h"
+#include "core/io/atomic_writer.h"
 #include "core/keycode/converter_checks.h"
 #include "core/port/front_end.h"
 #include "core/transform/layout_conversion.h"
 #include "core/transform/pin_relocation.h"
+#include "core/workspace/image_file.h"
 #include "core/workspace/open_save.h"
 #include "core/workspace/workspace.h"
 #include "tarnwick/version.h"
@@ -147,7 +148,7 @@ int WriteOutputFrom(Context &context, const io::ByteSource &source, int status)
         });
         return status;
     }
-    if (auto failure = io::WriteFileAtomicFrom(target, source)) {
+    if (auto failure = io::WriteFileAtomic(target, source)) {
         context.frontEnd.reportFailure(*failure);
         return kExitUsage;
     }
@@ -159,7 +160,8 @@ int WriteImage(Context &context, int status)
 {
     return WriteOutputFrom(
         context,
-        [&context](const io::ByteSink &sink) { io::ForEachImagePiece(context.ws.Rows, sink); },
+        [&context](
+            const io::ByteSink &sink) { workspace::ForEachImagePiece(context.ws.Rows, sink); },
         status);
 }
 

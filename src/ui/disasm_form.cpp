@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/disasm/asm_file.h"
 #include "core/disasm/listing.h"
@@ -129,11 +130,10 @@ void Disasm::Form_Load()
 {
     m_status.SetStatus("Disassembing file", ws::StatusColour::Blue);
     CentreOver(this, parentWidget());
-    m_lines = disasm::BuildDisassembly(m_ws);
     QStringList items;
-    items.reserve(static_cast<qsizetype>(m_lines.size()));
-    for (const std::string &line : m_lines)
+    disasm::ForEachListingLine(m_ws, [&items](std::string_view line) {
         items.append(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+    });
     m_tabStops->fitColumns(items, m_list->font());
     m_list->clear();
     m_list->addItems(items);
@@ -142,7 +142,7 @@ void Disasm::Form_Load()
 
 void Disasm::Save_Click()
 {
-    if (const auto failure = disasm::ExportAsmFile(m_lines, m_ws.CurrentPath))
+    if (const auto failure = disasm::ExportAsmFile(m_ws, m_ws.CurrentPath))
         m_frontEnd.reportFailure(*failure);
 }
 

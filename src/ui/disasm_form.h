@@ -3,9 +3,6 @@
 
 #include <QDialog>
 
-#include <string>
-#include <vector>
-
 #include "core/port/front_end.h"
 #include "core/workspace/workspace.h"
 #include "ui/status_line.h"
@@ -40,7 +37,6 @@ private:
     const workspace::Workspace &m_ws;
     port::FrontEnd &m_frontEnd;
     StatusLine &m_status;
-    std::vector<std::string> m_lines;
     QListWidget *m_list = nullptr;
     TabStopDelegate *m_tabStops = nullptr;
     bool m_loaded = false;

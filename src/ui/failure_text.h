@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/io/image_file.h"
+#include "core/io/io_failure.h"
 
 namespace tarnwick::ui {
 

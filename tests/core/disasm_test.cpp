@@ -299,7 +299,11 @@ TEST(ForEachAsmFilePiece, GivesTheListingFileInPieces)
     std::string joined;
     for (const std::string &piece : pieces)
         joined += piece;
-    EXPECT_EQ(joined, AsmFileBytes(BuildDisassembly(large)));
+    const std::vector<std::string> lines = BuildDisassembly(large);
+    std::string listed;
+    for (std::size_t index = 2; index < lines.size(); ++index)
+        listed += lines[index] + "\r\n";
+    EXPECT_EQ(joined, listed);
     EXPECT_EQ(joined.substr(0, 34), "L0000\tCLRF\t0x03\r\nL0001\tCLRF\t0x06\r\n");
 }
 
@@ -369,17 +373,17 @@ using AsmFile = tarnwick::testing::TempFolderTest;
 
 TEST_F(AsmFile, WritesEveryLineAfterTheHeaderWithCrLf)
 {
-    const std::vector<std::string> lines = {
-        "Address\tOpCode\tValue", "", "L0000\tGOTO\tL0085", "L0001\tNOP", "     \tCONFIG ROW"};
+    Workspace ws = ProgramRows("INHX8M", {":04000000852800004F"}); // GOTO 0x085, NOP
+    ws.ConfigRow = 2;
     const fs::path path = m_dir / "prog.Asm";
-    ASSERT_FALSE(SaveAsmFile(lines, path.string()));
+    ASSERT_FALSE(SaveAsmFile(ws, path.string()));
     const std::string expected = "L0000\tGOTO\tL0085\r\nL0001\tNOP\r\n     \tCONFIG ROW\r\n";
     EXPECT_EQ(read(path), expected);
 
     // A second save replaces the file with the same bytes; a bare header gives an empty file.
-    ASSERT_FALSE(SaveAsmFile(lines, path.string()));
+    ASSERT_FALSE(SaveAsmFile(ws, path.string()));
     EXPECT_EQ(read(path), expected);
-    ASSERT_FALSE(SaveAsmFile({"Address\tOpCode\tValue", ""}, path.string()));
+    ASSERT_FALSE(SaveAsmFile(Workspace(), path.string()));
     EXPECT_TRUE(fs::exists(path));
     EXPECT_EQ(read(path), "");
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"prog.Asm"});
@@ -390,8 +394,8 @@ TEST_F(AsmFile, ExportWritesBesideTheImage)
     const fs::path image = m_dir / "rev.2" / "prog.hex";
     fs::create_directories(image.parent_path());
     std::ofstream(image, std::ios::binary) << ":00000001FF\r\n";
-    const std::vector<std::string> lines = {"Address\tOpCode\tValue", "", "L0000\tNOP"};
-    EXPECT_EQ(ExportAsmFile(lines, image.string()), std::nullopt);
+    const Workspace ws = ProgramRows("INHX8M", {":020000000000FE"}); // NOP
+    EXPECT_EQ(ExportAsmFile(ws, image.string()), std::nullopt);
     EXPECT_EQ(read(m_dir / "rev.2" / "prog.Asm"), "L0000\tNOP\r\n");
     EXPECT_EQ(read(image), ":00000001FF\r\n");
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"rev.2"});
@@ -401,16 +405,16 @@ TEST_F(AsmFile, FailureReportsTheFileAndLeavesNothing)
 {
     // Running as root ignores folder permissions, so the folder is missing or a folder is in
     // the way of the file.
-    const std::vector<std::string> lines = {"Address\tOpCode\tValue", "", "L0000\tNOP"};
+    const Workspace ws = ProgramRows("INHX8M", {":020000000000FE"}); // NOP
     const std::string missing = (m_dir / "missing" / "prog.Asm").string();
-    const auto noFolder = SaveAsmFile(lines, missing);
+    const auto noFolder = SaveAsmFile(ws, missing);
     ASSERT_TRUE(noFolder);
     EXPECT_EQ(noFolder->path, missing);
     EXPECT_EQ(noFolder->reason, "No such file or directory");
 
     fs::create_directory(m_dir / "prog.Asm");
     const std::string image = (m_dir / "prog.hex").string();
-    EXPECT_EQ(ExportAsmFile(lines, image),
+    EXPECT_EQ(ExportAsmFile(ws, image),
         IoFailure({(m_dir / "prog.Asm").string(), "it is a folder, not a file", IoAction::Save}));
     EXPECT_EQ(folderEntries(), std::vector<std::string>{"prog.Asm"});
     EXPECT_TRUE(fs::is_empty(m_dir / "prog.Asm"));
@@ -418,7 +422,7 @@ TEST_F(AsmFile, FailureReportsTheFileAndLeavesNothing)
 
 TEST_F(AsmFile, RefusesToReplaceTheImageItself)
 {
-    const std::vector<std::string> lines = {"Address\tOpCode\tValue", "", "L0000\tNOP"};
+    const Workspace ws = ProgramRows("INHX8M", {":020000000000FE"}); // NOP
     const std::string image = ":00000001FF\r\n";
     struct Case
     {
@@ -438,7 +442,7 @@ TEST_F(AsmFile, RefusesToReplaceTheImageItself)
         const IoFailure expected{
             asmPath, "the listing would replace the image file itself", IoAction::Save};
         EXPECT_EQ(AsmExportRefusal(c.imagePath.string()), expected);
-        EXPECT_EQ(ExportAsmFile(lines, c.imagePath.string()), expected);
+        EXPECT_EQ(ExportAsmFile(ws, c.imagePath.string()), expected);
         EXPECT_EQ(read(c.imagePath), image);
     }
     EXPECT_EQ(AsmExportRefusal((m_dir / "new.hex").string()), std::nullopt);

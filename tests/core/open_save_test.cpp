@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "core/records/hex_text.h"
+#include "core/workspace/image_file.h"
 #include "core/workspace/open_save.h"
 #include "scripted_prompter.h"
 #include "temp_folder.h"
@@ -388,7 +389,11 @@ TEST(ForEachImagePiece, GivesTheSavedBytesInPieces)
     std::string joined;
     for (const std::string &piece : pieces)
         joined += piece;
-    EXPECT_EQ(joined, ImageBytes(rows));
+    std::string records;
+    for (const std::string &row : rows)
+        records += row.substr(6) + "\r\n";
+    EXPECT_EQ(joined, records);
+    EXPECT_EQ(ImageBytes(rows), records);
     EXPECT_EQ(joined.substr(0, 45), ":10000000" + std::string(32, 'a') + "xx\r\n");
     EXPECT_EQ(joined.substr(joined.size() - 6), "xx\r\n\r\n");
 }

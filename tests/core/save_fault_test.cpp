@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/io/atomic_writer.h"
 #include "core/workspace/open_save.h"
 #include "scripted_prompter.h"
 #include "temp_folder.h"
@@ -244,7 +245,7 @@ TEST_F(SaveFaultTest, FileWrittenInPiecesStopsAtTheFirstFailure)
     WriteBytes(file, kOld);
     // Pieces that fit are written joined; forty pieces of 4 KiB overflow the 16 KiB.
     const auto write = [&file](int count, char fill) {
-        return WriteFileAtomicFrom(file.string(), [count, fill](const ByteSink &sink) {
+        return WriteFileAtomic(file.string(), [count, fill](const ByteSink &sink) {
             for (int piece = 0; piece < count; ++piece)
                 sink(std::string(4096, static_cast<char>(fill + piece)));
         });

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/io/image_file.h"
+#include "core/io/io_failure.h"
 #include "core/port/front_end.h"
 #include "ui/failure_text.h"
 

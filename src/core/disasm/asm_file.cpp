@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "core/disasm/listing.h"
+#include "core/io/atomic_writer.h"
 
 namespace tarnwick::disasm {
 
@@ -17,20 +18,9 @@ std::string AsmFilePath(const std::string &imagePath)
     return imagePath.substr(0, dot) + ".Asm";
 }
 
-std::string AsmFileBytes(const std::vector<std::string> &lines)
+void ForEachAsmFilePiece(const workspace::Workspace &ws, const io::ByteSink &sink)
 {
-    std::string bytes;
-    for (std::size_t index = 2; index < lines.size(); ++index) {
-        bytes += lines[index];
-        bytes += "\r\n";
-    }
-    return bytes;
-}
-
-void ForEachAsmFilePiece(
-    const workspace::Workspace &ws, const std::function<void(std::string_view)> &piece)
-{
-    io::PieceWriter writer(piece);
+    io::PieceWriter writer(sink);
     std::size_t lineIndex = 0;
     ForEachListingLine(ws, [&](std::string_view line) {
         if (lineIndex++ < 2) // the header and the empty line stay out of the file
@@ -40,10 +30,15 @@ void ForEachAsmFilePiece(
     });
 }
 
-std::optional<io::IoFailure> SaveAsmFile(
-    const std::vector<std::string> &lines, const std::string &path)
+std::string AsmFileBytes(const workspace::Workspace &ws)
 {
-    return io::WriteFileAtomic(path, AsmFileBytes(lines));
+    return io::GatherBytes([&ws](const io::ByteSink &sink) { ForEachAsmFilePiece(ws, sink); });
+}
+
+std::optional<io::IoFailure> SaveAsmFile(const workspace::Workspace &ws, const std::string &path)
+{
+    return io::WriteFileAtomic(
+        path, [&ws](const io::ByteSink &sink) { ForEachAsmFilePiece(ws, sink); });
 }
 
 std::optional<io::IoFailure> AsmExportRefusal(const std::string &imagePath)
@@ -58,11 +53,11 @@ std::optional<io::IoFailure> AsmExportRefusal(const std::string &imagePath)
 }
 
 std::optional<io::IoFailure> ExportAsmFile(
-    const std::vector<std::string> &lines, const std::string &imagePath)
+    const workspace::Workspace &ws, const std::string &imagePath)
 {
     if (auto refusal = AsmExportRefusal(imagePath))
         return refusal;
-    return SaveAsmFile(lines, AsmFilePath(imagePath));
+    return SaveAsmFile(ws, AsmFilePath(imagePath));
 }
 
 } // namespace tarnwick::disasm

@@ -1,7 +1,9 @@
 // Opening, saving and leaving.
 #include "core/workspace/open_save.h"
 
+#include "core/io/atomic_writer.h"
 #include "core/records/hex_text.h"
+#include "core/workspace/image_file.h"
 #include "core/workspace/verify.h"
 
 namespace tarnwick::workspace {
@@ -60,7 +62,7 @@ bool OpenPath(Workspace &ws, port::FrontEnd &frontEnd, const std::string &path)
     const std::string oldText = ws.View.StatusText;
     const StatusColour oldColour = ws.View.StatusTextColour;
     SetStatus(ws, frontEnd, "Opening file", StatusColour::Blue);
-    io::ImageLines image = io::ReadImageFile(path);
+    ImageLines image = ReadImageFile(path);
     if (image.failure) {
         ws.View.StatusText = oldText;
         ws.View.StatusTextColour = oldColour;
@@ -90,8 +92,8 @@ bool OpenDropped(Workspace &ws, port::FrontEnd &frontEnd, const std::string &pat
 bool Save_File(Workspace &ws, port::FrontEnd &frontEnd)
 {
     SetStatus(ws, frontEnd, "Saving file", StatusColour::Blue);
-    const auto failure = io::WriteFileAtomicFrom(
-        ws.CurrentPath, [&ws](const io::ByteSink &sink) { io::ForEachImagePiece(ws.Rows, sink); });
+    const auto failure = io::WriteFileAtomic(
+        ws.CurrentPath, [&ws](const io::ByteSink &sink) { ForEachImagePiece(ws.Rows, sink); });
     SetStatus(ws, frontEnd);
     if (failure) {
         frontEnd.reportFailure(*failure);

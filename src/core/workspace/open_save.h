@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/io/image_file.h"
+#include "core/io/io_failure.h"
 #include "core/port/front_end.h"
 #include "core/workspace/workspace.h"
 

@@ -1,0 +1,98 @@
+// Splitting an image file into the rows' lines, and the file's bytes from the rows.
+#include "core/workspace/image_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/io/file_reader.h"
+#include "core/workspace/workspace.h"
+
+namespace tarnwick::workspace {
+
+namespace {
+
+constexpr std::size_t kRowLabelRoom = 6;
+
+bool IsBlank(std::string_view line)
+{
+    return line.find_first_not_of(' ') == std::string::npos;
+}
+
+} // namespace
+
+std::vector<std::string> SplitNonBlankLines(const std::string &bytes)
+{
+    const std::size_t size = bytes.size();
+    // The next CR and the next LF, each found by memchr and kept until the scan passes it: two
+    // fast searches instead of looking every byte up in the set of line ends.
+    const auto next = [&bytes, size](char lineEnd, std::size_t from) {
+        const void *found = std::memchr(bytes.data() + from, lineEnd, size - from);
+        return found ? static_cast<std::size_t>(static_cast<const char *>(found) - bytes.data())
+                     : size;
+    };
+    std::size_t nextCr = next('\r', 0), nextLf = next('\n', 0);
+
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= size) {
+        if (nextCr < start)
+            nextCr = next('\r', start);
+        if (nextLf < start)
+            nextLf = next('\n', start);
+        const std::size_t end = std::min(nextCr, nextLf);
+        const std::string_view line = std::string_view(bytes).substr(start, end - start);
+        if (!IsBlank(line)) {
+            // Room for the row label in front, so listing the line as a row copies nothing.
+            std::string &kept = lines.emplace_back();
+            kept.reserve(line.size() + kRowLabelRoom);
+            kept.assign(line);
+        }
+        // Whatever CR and LF follow only end lines, and a blank line between them is skipped.
+        start = end + 1;
+    }
+    return lines;
+}
+
+ImageLines ReadImageFile(const std::string &path)
+{
+    io::FileBytes file = io::ReadFileBytes(path, kMaxImageBytes);
+    if (file.failure) {
+        ImageLines result;
+        result.failure = std::move(file.failure);
+        return result;
+    }
+    return ImageLinesFromBytes(path, file.bytes);
+}
+
+ImageLines ImageLinesFromBytes(const std::string &path, const std::string &bytes)
+{
+    ImageLines result;
+    if (bytes.size() > kMaxImageBytes) {
+        result.failure =
+            io::IoFailure{path, io::TooLargeReason(kMaxImageBytes), io::IoAction::Open};
+        return result;
+    }
+    result.lines = SplitNonBlankLines(bytes);
+    if (result.lines.size() > static_cast<std::size_t>(kMaxRows)) {
+        result.lines.clear();
+        result.failure =
+            io::IoFailure{path, "the file has more than 9999 non-blank lines", io::IoAction::Open};
+    }
+    return result;
+}
+
+void ForEachImagePiece(const std::vector<std::string> &rows, const io::ByteSink &sink)
+{
+    io::PieceWriter writer(sink);
+    for (const std::string &row : rows) {
+        writer.write(RecordText(row));
+        writer.write("\r\n");
+    }
+}
+
+std::string ImageBytes(const std::vector<std::string> &rows)
+{
+    return io::GatherBytes([&rows](const io::ByteSink &sink) { ForEachImagePiece(rows, sink); });
+}
+
+} // namespace tarnwick::workspace
