@@ -147,8 +147,8 @@ TEST(GetOpcodeName, DecodesEveryRuleAndItsEdges)
 
 TEST(AppendOpcodeName, AgreesWithTheRulesForEveryWord)
 {
-    // Every word of four upper-case digits, first as it is decoded and kept, then as it is
-    // read back from the table; each result goes behind text already there.
+    // Every word of four upper-case digits, twice, as the table built from the rules gives it;
+    // each result goes behind text already there.
     static constexpr char kDigits[] = "0123456789ABCDEF";
     for (int pass = 0; pass < 2; ++pass) {
         for (int value = 0; value < 0x10000; ++value) {

@@ -2,7 +2,6 @@
 #include "core/disasm/decoder.h"
 
 #include <array>
-#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <cstring>
@@ -165,19 +164,6 @@ std::string FormatOperands(const DecodeRule &rule, std::string_view opCode)
     return text;
 }
 
-// One decoded word of four upper-case digits. state is kEmpty, kFilling while one thread writes
-// the text, or kReady plus the text's size; a thread that finds the slot busy decodes by rules.
-struct DecodedSlot
-{
-    static constexpr std::uint8_t kEmpty = 0, kFilling = 1, kReady = 2;
-    static constexpr std::size_t kCapacity = 15; // the longest result, "DECFSZ\t0x7F,1", is 13
-    char text[kCapacity];
-    std::atomic<std::uint8_t> state;
-};
-
-// Zero-initialised, so untouched parts cost no memory; indexed by the word's value.
-DecodedSlot g_decoded[0x10000];
-
 // The digit's value for '0'-'9' and 'A'-'F', -1 for any other character.
 constexpr std::array<std::int8_t, 256> kUpperHexValue = [] {
     std::array<std::int8_t, 256> values{};
@@ -204,6 +190,14 @@ int UpperHexWord(std::string_view opCode)
     return value;
 }
 
+// The text rule gives for a word it accepts.
+std::string NameBy(const DecodeRule &rule, std::string_view opCode)
+{
+    if (rule.operands == Operands::None)
+        return std::string(rule.mnemonic);
+    return std::string(rule.mnemonic) + '\t' + FormatOperands(rule, opCode);
+}
+
 } // namespace
 
 std::string GetDF(std::string_view lastTwo)
@@ -222,14 +216,89 @@ std::string GetOpcodeName(std::string_view opCode)
     for (const DecodeRule &rule : kRules) {
         if (Accepts(rule.d1, CharAt(opCode, 0)) && Accepts(rule.d2, CharAt(opCode, 1))
             && Accepts(rule.d3, CharAt(opCode, 2)) && Accepts(rule.d4, CharAt(opCode, 3))) {
-            if (rule.operands == Operands::None)
-                return std::string(rule.mnemonic);
-            return std::string(rule.mnemonic) + '\t' + FormatOperands(rule, opCode);
+            return NameBy(rule, opCode);
         }
     }
     assert(false && "the last rule accepts every word");
     return "None";
 }
+
+namespace {
+
+// Every word of four upper-case digits decoded once, indexed by its value, so a listing of many
+// words decodes each by the rules only here.
+class DecodedWords
+{
+public:
+    DecodedWords() { fill(0, 0); }
+
+    std::string_view operator[](int word) const
+    {
+        const Entry &entry = m_entries[static_cast<std::size_t>(word)];
+        return {entry.text, entry.size};
+    }
+
+private:
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    static constexpr std::size_t kWordCount = 0x10000;
+    static constexpr std::size_t kCapacity = 15; // the longest, "DECFSZ\t0x7F,1", is 13
+
+    struct Entry
+    {
+        char text[kCapacity];
+        std::uint8_t size;
+    };
+
+    // Fills the words that start with the given digits. Where the first rule accepting those
+    // digits takes any rest, it decodes every such word, so the rules are tried once per block
+    // of words; if it formats no operands, the whole block reads the same.
+    void fill(std::size_t prefix, int digitCount)
+    {
+        const int restBits = 4 * (4 - digitCount);
+        for (const DecodeRule &rule : kRules) {
+            const std::string_view fields[4] = {rule.d1, rule.d2, rule.d3, rule.d4};
+            bool accepted = true;
+            for (int index = 0; index < digitCount && accepted; ++index) {
+                const char digit = kDigits[(prefix >> (4 * (digitCount - 1 - index))) & 15];
+                accepted = Accepts(fields[index], std::string_view(&digit, 1));
+            }
+            if (!accepted)
+                continue;
+            bool anyRest = true;
+            for (int index = digitCount; index < 4 && anyRest; ++index)
+                anyRest = fields[index] == "*";
+            if (!anyRest)
+                break;
+            const std::size_t first = prefix << restBits;
+            const std::size_t end = first + (std::size_t{1} << restBits);
+            for (std::size_t word = first; word < end; ++word) {
+                if (rule.operands == Operands::None) {
+                    store(word, rule.mnemonic);
+                } else {
+                    const char opCode[4] = {kDigits[word >> 12], kDigits[(word >> 8) & 15],
+                        kDigits[(word >> 4) & 15], kDigits[word & 15]};
+                    store(word, NameBy(rule, std::string_view(opCode, 4)));
+                }
+            }
+            return;
+        }
+        assert(digitCount < 4 && "the last rule accepts every word");
+        for (std::size_t digit = 0; digit < 16; ++digit)
+            fill(prefix * 16 + digit, digitCount + 1);
+    }
+
+    void store(std::size_t word, std::string_view name)
+    {
+        assert(name.size() <= kCapacity);
+        Entry &entry = m_entries[word];
+        std::memcpy(entry.text, name.data(), name.size());
+        entry.size = static_cast<std::uint8_t>(name.size());
+    }
+
+    Entry m_entries[kWordCount];
+};
+
+} // namespace
 
 void AppendOpcodeName(std::string &text, std::string_view opCode)
 {
@@ -238,22 +307,8 @@ void AppendOpcodeName(std::string &text, std::string_view opCode)
         text += GetOpcodeName(opCode);
         return;
     }
-    DecodedSlot &slot = g_decoded[word];
-    std::uint8_t state = slot.state.load(std::memory_order_acquire);
-    if (state >= DecodedSlot::kReady) {
-        text.append(slot.text, state - DecodedSlot::kReady);
-        return;
-    }
-    const std::string name = GetOpcodeName(opCode);
-    text += name;
-    // Only the thread that claims the empty slot writes it; others see it busy or ready.
-    if (state == DecodedSlot::kEmpty && name.size() <= DecodedSlot::kCapacity
-        && slot.state.compare_exchange_strong(
-            state, DecodedSlot::kFilling, std::memory_order_acquire)) {
-        std::memcpy(slot.text, name.data(), name.size());
-        slot.state.store(static_cast<std::uint8_t>(DecodedSlot::kReady + name.size()),
-            std::memory_order_release);
-    }
+    static const DecodedWords decoded;
+    text += decoded[word];
 }
 
 } // namespace tarnwick::disasm
