@@ -74,13 +74,17 @@ const Job kJobs[] = {
                 benchmark::DoNotOptimize(ws.ErrorLog.data());
             }
         }},
-    // The bytes a save writes.
+    // The bytes a save writes, in the pieces it hands to the file.
     {"save_bytes",
         [](benchmark::State &state, const Image &image) {
             const Workspace ws = Opened(image);
             for (auto _ : state) {
-                std::string bytes = workspace::ImageBytes(ws.Rows);
-                benchmark::DoNotOptimize(bytes.data());
+                std::size_t size = 0;
+                workspace::ForEachImagePiece(ws.Rows, [&size](std::string_view piece) {
+                    benchmark::DoNotOptimize(piece.data());
+                    size += piece.size();
+                });
+                benchmark::DoNotOptimize(size);
             }
         }},
     // Layout conversion of the whole image; each iteration starts from the opened rows.

@@ -158,11 +158,10 @@ int WriteOutputFrom(Context &context, const io::ByteSource &source, int status)
 // The image's rows as Save writes them, without holding the whole file.
 int WriteImage(Context &context, int status)
 {
-    return WriteOutputFrom(
-        context,
-        [&context](
-            const io::ByteSink &sink) { workspace::ForEachImagePiece(context.ws.Rows, sink); },
-        status);
+    const auto rows = [&context](const io::ByteSink &sink) {
+        workspace::ForEachImagePiece(context.ws.Rows, sink);
+    };
+    return WriteOutputFrom(context, rows, status);
 }
 
 // Commands that only work on a clean image print its report and stop otherwise.

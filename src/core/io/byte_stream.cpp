@@ -3,22 +3,15 @@
 
 namespace tarnwick::io {
 
-namespace {
-constexpr std::size_t kPieceSize = 64 * 1024;
-} // namespace
-
 PieceWriter::PieceWriter(const ByteSink &sink) : m_sink(sink)
 {
     m_buffer.reserve(kPieceSize + 256);
 }
 
-void PieceWriter::write(std::string_view bytes)
+void PieceWriter::flush()
 {
-    m_buffer += bytes;
-    if (m_buffer.size() >= kPieceSize) {
-        m_sink(m_buffer);
-        m_buffer.clear();
-    }
+    m_sink(m_buffer);
+    m_buffer.clear();
 }
 
 void PieceWriter::finish()

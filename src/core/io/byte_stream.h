@@ -22,10 +22,20 @@ public:
     PieceWriter(const PieceWriter &) = delete;
     PieceWriter &operator=(const PieceWriter &) = delete;
 
-    void write(std::string_view bytes);
+    // Inline, as it runs once or twice per line of a file.
+    void write(std::string_view bytes)
+    {
+        m_buffer += bytes;
+        if (m_buffer.size() >= kPieceSize)
+            flush();
+    }
     void finish(); // hands over what is gathered
 
 private:
+    static constexpr std::size_t kPieceSize = 64 * 1024;
+
+    void flush();
+
     const ByteSink &m_sink;
     std::string m_buffer;
 };
