@@ -160,8 +160,7 @@ int main(int argc, char **argv)
     std::vector<Image> images;
     for (const auto &shape : bench::Shapes()) {
         for (bench::Layout layout : {bench::Layout::Inhx8m, bench::Layout::Inhx16}) {
-            Image image{shape.name + "-" + bench::LayoutName(layout),
-                bench::MakeImage(shape, layout),
+            Image image{shape.name + "-" + bench::FileTag(layout), bench::MakeImage(shape, layout),
                 (folder / bench::FileName(shape, layout)).string()};
             if (const auto failure = io::WriteFileAtomic(image.path, image.bytes)) {
                 std::fprintf(stderr, "%s: %s\n", failure->path.c_str(), failure->reason.c_str());

@@ -32,14 +32,13 @@ bool IsClean(const bench::ImageShape &shape, bench::Layout layout)
     workspace::StartUp(ws, nobody);
     workspace::ListLines(ws, std::move(image.lines));
     workspace::Verify(ws);
-    const std::string format = layout == bench::Layout::Inhx8m ? "INHX8M" : "INHX16";
-    const bool clean = ws.ErrorLog.empty() && ws.FileFormat == format && ws.IoPin == 3
+    const bool clean = ws.ErrorLog.empty() && ws.FileFormat == layout && ws.IoPin == 3
         && ws.RowCount() == shape.programRecords + 4 && ws.ConfigRow == shape.programRecords + 2
         && ws.View.CFG_OSC == "XT";
     if (!clean) {
         std::fprintf(stderr, "%s: %d rows, %s, pin %d, config row %d, %s\n%s", name.c_str(),
-            ws.RowCount(), ws.FileFormat.c_str(), ws.IoPin, ws.ConfigRow, ws.View.CFG_OSC.c_str(),
-            ws.ErrorLog.substr(0, 400).c_str());
+            ws.RowCount(), std::string(records::LayoutName(ws.FileFormat)).c_str(), ws.IoPin,
+            ws.ConfigRow, ws.View.CFG_OSC.c_str(), ws.ErrorLog.substr(0, 400).c_str());
     }
     return clean;
 }

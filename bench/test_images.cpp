@@ -1,7 +1,9 @@
 // Clean test images: a program of common mid-range instructions that drives RB3.
 #include "test_images.h"
 
-#include <cstdio>
+#include <cctype>
+
+#include "core/records/hex_text.h"
 
 namespace tarnwick::bench {
 
@@ -52,9 +54,7 @@ unsigned ProgramWord(int address)
 
 std::string Hex(unsigned value, int digits)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
+    return records::ToHex(value, digits);
 }
 
 // A data record at a word address: count and address in bytes (INHX8M, words low byte first)
@@ -103,14 +103,17 @@ std::string MakeImage(const ImageShape &shape, Layout layout)
     return image;
 }
 
-const char *LayoutName(Layout layout)
+std::string FileTag(Layout layout)
 {
-    return layout == Layout::Inhx8m ? "inhx8m" : "inhx16";
+    std::string tag(records::LayoutName(layout));
+    for (char &c : tag)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tag;
 }
 
 std::string FileName(const ImageShape &shape, Layout layout)
 {
-    return shape.name + "-" + LayoutName(layout) + ".hex";
+    return shape.name + "-" + FileTag(layout) + ".hex";
 }
 
 } // namespace tarnwick::bench

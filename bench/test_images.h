@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/records/layout.h"
+
 namespace tarnwick::bench {
 
-enum class Layout { Inhx8m, Inhx16 };
+using records::Layout;
 
 struct ImageShape
 {
@@ -23,7 +25,8 @@ const std::vector<ImageShape> &Shapes();
 // addresses with the same words (peer tools accept that as redundant, not contradictory).
 std::string MakeImage(const ImageShape &shape, Layout layout);
 
-const char *LayoutName(Layout layout); // "inhx8m" or "inhx16"
+// The layout's name in lower case, as the image files are named.
+std::string FileTag(Layout layout);
 std::string FileName(const ImageShape &shape, Layout layout);
 
 } // namespace tarnwick::bench

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "core/io/atomic_writer.h"
-#include "core/records/hex_text.h"
+#include "core/records/row.h"
 #include "core/workspace/verify.h"
 #include "scripted_prompter.h"
 #include "test_images.h"
@@ -50,7 +50,7 @@ void EditVerifyAndPaint(benchmark::State &state, const Image &image)
     workspace::Workspace &ws = window.workspace();
     const int rowIndex = ws.RowCount() / 2;
     const std::string original = ws.Rows[static_cast<std::size_t>(rowIndex)];
-    const std::string edited = records::RowLabel(rowIndex + 1) + ":00000001FF";
+    const std::string edited = records::MakeRow(rowIndex + 1, ":00000001FF");
     bool toggle = false;
     for (auto _ : state) {
         toggle = !toggle;
@@ -79,7 +79,7 @@ int main(int argc, char **argv)
     for (const auto &shape : bench::Shapes()) {
         for (bench::Layout layout : {bench::Layout::Inhx8m, bench::Layout::Inhx16}) {
             const std::string bytes = bench::MakeImage(shape, layout);
-            Image image{shape.name + "-" + bench::LayoutName(layout),
+            Image image{shape.name + "-" + bench::FileTag(layout),
                 (folder / bench::FileName(shape, layout)).string(), bytes.size()};
             if (io::WriteFileAtomic(image.path, bytes))
                 return 2;

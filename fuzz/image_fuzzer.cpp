@@ -24,6 +24,8 @@
 using namespace tarnwick::io;
 using namespace tarnwick::port;
 using namespace tarnwick::workspace;
+using tarnwick::records::Layout;
+using tarnwick::records::RecordText;
 
 namespace {
 
@@ -145,8 +147,8 @@ void VerifyStep(Road &road)
             "the checksum of every record's bytes");
     }
     Require(!ws.Modified, "verification leaves Modified alone");
-    Require(ws.RowCount() == 0 || ws.FileFormat == "INHX8M" || ws.FileFormat == "INHX16"
-            || ws.FileFormat == "UNKNOWN",
+    Require(ws.RowCount() == 0 || ws.FileFormat == Layout::Inhx8m || ws.FileFormat == Layout::Inhx16
+            || ws.FileFormat == Layout::Unknown,
         "a listed image has a layout");
     Require(ws.IoPin >= 0 && ws.IoPin <= kNoPin, "the pin is 0 to 7 or none");
     Require(ws.ConfigRow >= 0 && ws.ConfigRow <= ws.RowCount(), "ConfigRow is a row or none");
@@ -204,7 +206,7 @@ void ConvertTwiceStep(const Road &road)
 {
     Road converted = road;
     tarnwick::testing::ScriptedPrompter prompter;
-    const std::string startLayout = road.ws.FileFormat;
+    const Layout startLayout = road.ws.FileFormat;
     if (!tarnwick::transform::ConvertLayout(converted.ws, prompter)) {
         Require(prompter.questions.size() == 1 && converted.ws.Rows == road.ws.Rows
                 && converted.ws.FileFormat == startLayout && !converted.ws.Modified,
@@ -228,16 +230,17 @@ void ConvertTwiceStep(const Road &road)
         // verify clean yet be written back as the digits it read ("0+" comes back as "00").
         const bool promised = before.size() > 1 && tarnwick::records::IsHexNumber(before.substr(1))
             && (type == "00" || type == "01")
-            && (startLayout == "INHX8M" ? countAndAddress % 2 == 0 : countAndAddress < 0x800000);
+            && (startLayout == Layout::Inhx8m ? countAndAddress % 2 == 0
+                                              : countAndAddress < 0x800000);
         if (promised)
             Require(SameApartFromFieldCase(before, after), "converting twice gives the rows back");
     }
 }
 
 // The data words as text, high byte first.
-std::vector<std::string> Words(std::string_view record, const std::string &fileFormat)
+std::vector<std::string> Words(std::string_view record, Layout layout)
 {
-    const std::string data = tarnwick::records::DataWordsHighByteFirst(record, fileFormat);
+    const std::string data = tarnwick::records::DataWordsHighByteFirst(record, layout);
     std::vector<std::string> words;
     for (std::size_t i = 0; i < data.size(); i += 4)
         words.push_back(data.substr(i, 4));

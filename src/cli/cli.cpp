@@ -345,7 +345,7 @@ int Info(Context &context)
     std::string idWords = ws.View.IDWords;
     while (!idWords.empty() && idWords.back() == ' ')
         idWords.pop_back();
-    PrintField(context.out, "Format", ws.FileFormat);
+    PrintField(context.out, "Format", std::string(records::LayoutName(ws.FileFormat)));
     PrintField(context.out, "Rows", std::to_string(ws.RowCount()));
     PrintField(context.out, "Last program location", ws.View.LastProgLoc);
     PrintField(context.out, "Last data location", ws.View.LastDataLoc);

@@ -14,6 +14,8 @@
 #include "temp_folder.h"
 #include "workspace_fixture.h"
 
+using tarnwick::records::Layout;
+using tarnwick::records::LayoutName;
 using namespace tarnwick::disasm;
 using tarnwick::io::IoAction;
 using tarnwick::io::IoFailure;
@@ -30,7 +32,7 @@ using tarnwick::testing::ScriptedPrompter;
 namespace {
 
 // A workspace of program rows only, as verification would leave it.
-Workspace ProgramRows(const std::string &format, const std::vector<std::string> &records)
+Workspace ProgramRows(Layout format, const std::vector<std::string> &records)
 {
     Workspace ws = LoadedWorkspace(records);
     ws.FileFormat = format;
@@ -181,10 +183,10 @@ TEST(GetDF, FormatsRegisterAndDestination)
 
 TEST(BuildDisassembly, SwapsInhx8mWordsAndReadsInhx16AsItStands)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {"INHX8M", ":02000000852851"}, {"INHX16", ":01000000288550"}};
+    const std::pair<Layout, std::string> cases[] = {
+        {Layout::Inhx8m, ":02000000852851"}, {Layout::Inhx16, ":01000000288550"}};
     for (const auto &[format, record] : cases) {
-        SCOPED_TRACE(format);
+        SCOPED_TRACE(std::string(LayoutName(format)));
         const Workspace ws = ProgramRows(format, {record});
         EXPECT_EQ(ws.Rows[0], "0001  " + record);
         const std::vector<std::string> expected = {
@@ -195,7 +197,7 @@ TEST(BuildDisassembly, SwapsInhx8mWordsAndReadsInhx16AsItStands)
 
 TEST(BuildDisassembly, CountsWordsAcrossRowsWhateverTheirAddresses)
 {
-    const Workspace ws = ProgramRows("INHX16",
+    const Workspace ws = ProgramRows(Layout::Inhx16,
         {":0800000030000086168300661283280800003FFF00",
             ":080300000185018630FF00FF00FF00FF00FF00FF00"});
     const std::vector<std::string> expected = {"Address\tOpCode\tValue", "", "L0000\tMOVLW\t0x00",
@@ -209,21 +211,21 @@ TEST(BuildDisassembly, CountsWordsAcrossRowsWhateverTheirAddresses)
 TEST(BuildDisassembly, ShortAndTruncatedDataFields)
 {
     // 18 data characters: four words and a fifth of two.
-    const Workspace eighteen = ProgramRows("INHX16", {":05000000000000080064006330XX"});
+    const Workspace eighteen = ProgramRows(Layout::Inhx16, {":05000000000000080064006330XX"});
     const std::vector<std::string> expected = {"Address\tOpCode\tValue", "", "L0000\tNOP",
         "L0001\tRETURN", "L0002\tCLRWDT", "L0003\tSLEEP", "L0004\tMOVLW\t0x30"};
     EXPECT_EQ(BuildDisassembly(eighteen), expected);
 
     // Rows too short to hold a data field give no words, and counting goes on after them.
     const Workspace tooShort =
-        ProgramRows("INHX8M", {":", ":0100000", ":01000000", ":020000000800F6"});
+        ProgramRows(Layout::Inhx8m, {":", ":0100000", ":01000000", ":020000000800F6"});
     const std::vector<std::string> afterShortRows = {"Address\tOpCode\tValue", "", "L0000\tRETURN"};
     EXPECT_EQ(BuildDisassembly(tooShort), afterShortRows);
 }
 
 TEST(BuildDisassembly, ListsOnlyNotesWithoutProgramRows)
 {
-    Workspace ws = ProgramRows("INHX8M", {":084000000100020003000400AE"});
+    Workspace ws = ProgramRows(Layout::Inhx8m, {":084000000100020003000400AE"});
     ws.LastProgramRow = 0;
     ws.ConfigRow = 0;
     ws.View.IDWords = "0001 0002 0003 0004 ";
@@ -245,7 +247,7 @@ TEST(BuildDisassembly, WordCounterGrowsPastFourDigits)
     std::vector<std::string> records;
     const std::string sixteenNops = ":20000000" + std::string(64, '0') + "E0";
     records.assign(4097, sixteenNops);
-    Workspace ws = ProgramRows("INHX16", records);
+    Workspace ws = ProgramRows(Layout::Inhx16, records);
     const std::vector<std::string> lines = BuildDisassembly(ws);
     ASSERT_EQ(lines.size(), 2u + 4097u * 16u);
     EXPECT_EQ(lines[2 + 0x7FFF], "L7FFF\tNOP");
@@ -292,7 +294,7 @@ TEST(ForEachAsmFilePiece, GivesTheListingFileInPieces)
 
     // A listing of several pieces: together they are the bytes the window would save.
     std::vector<std::string> records(600, ":10000000830186010508A0000930031C0A284E01BE");
-    Workspace large = ProgramRows("INHX8M", records);
+    Workspace large = ProgramRows(Layout::Inhx8m, records);
     std::vector<std::string> pieces;
     ForEachAsmFilePiece(large, [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
     EXPECT_GT(pieces.size(), 1u);

@@ -6,6 +6,7 @@
 #include "scripted_prompter.h"
 #include "workspace_fixture.h"
 
+using tarnwick::records::Layout;
 using namespace tarnwick::editing;
 using namespace tarnwick::port;
 using namespace tarnwick::workspace;
@@ -62,10 +63,10 @@ TEST(ConfigWord, SpellsTheSettings)
 TEST(BuildConfigRow, RebuildsTheWorkedRecordsInBothLayouts)
 {
     const ConfigSettings xtWithWatchdog = Settings("XT", false, false, true);
-    EXPECT_EQ(
-        BuildConfigRow("0003  :012007003FF1A8", xtWithWatchdog, "INHX16"), "0003  :012007000015C3");
-    EXPECT_EQ(
-        BuildConfigRow("0003  :02400E00F13F80", xtWithWatchdog, "INHX8M"), "0003  :02400E0015009B");
+    EXPECT_EQ(BuildConfigRow("0003  :012007003FF1A8", xtWithWatchdog, Layout::Inhx16),
+        "0003  :012007000015C3");
+    EXPECT_EQ(BuildConfigRow("0003  :02400E00F13F80", xtWithWatchdog, Layout::Inhx8m),
+        "0003  :02400E0015009B");
 }
 
 TEST(BuildConfigRow, UnchangedSettingsDropTheUpperBitsAndRenewTheChecksum)
@@ -82,9 +83,9 @@ TEST(BuildConfigRow, UnchangedSettingsDropTheUpperBitsAndRenewTheChecksum)
 TEST(BuildConfigRow, KeepsTheOtherWordsOfALongerRecord)
 {
     const ConfigSettings xtWithWatchdog = Settings("XT", false, false, true);
-    EXPECT_EQ(BuildConfigRow("0007  :022007003FF1123461", xtWithWatchdog, "INHX16"),
+    EXPECT_EQ(BuildConfigRow("0007  :022007003FF1123461", xtWithWatchdog, Layout::Inhx16),
         "0007  :02200700001512347C");
-    EXPECT_EQ(BuildConfigRow("0007  :04400E00F13F341238", xtWithWatchdog, "INHX8M"),
+    EXPECT_EQ(BuildConfigRow("0007  :04400E00F13F341238", xtWithWatchdog, Layout::Inhx8m),
         "0007  :04400E001500341253");
 
     // The rebuilt record still verifies clean.
@@ -102,7 +103,7 @@ TEST(BuildConfigRow, LeavesARecordWithoutAWholeWordAlone)
     const ConfigSettings settings = Settings("HS", true, true, true);
     for (const std::string row : {"0003  :012007003FF1A", "0003  :0120070", "0003  ", ""}) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(BuildConfigRow(row, settings, "INHX16"), row);
+        EXPECT_EQ(BuildConfigRow(row, settings, Layout::Inhx16), row);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "scripted_prompter.h"
 #include "temp_folder.h"
 
+using tarnwick::records::LayoutName;
 using namespace tarnwick::io;
 using namespace tarnwick::port;
 using namespace tarnwick::workspace;
@@ -73,7 +74,7 @@ TEST_F(OpenSaveTest, OpenListsNonBlankLinesAndVerifies)
     prompter.openPaths.push_back(write("a.hex", "\r\n:00000001FF\r\n   "));
     EXPECT_TRUE(Open(ws, prompter));
     EXPECT_EQ(ws.Rows, std::vector<std::string>({"0001  :00000001FF"}));
-    EXPECT_EQ(ws.FileFormat, "INHX16");
+    EXPECT_EQ(LayoutName(ws.FileFormat), "INHX16");
     EXPECT_EQ(ws.ErrorLog, "");
     EXPECT_FALSE(ws.Modified);
     EXPECT_EQ(ws.View.FileName, ShortFileName(path("a.hex"))); // a long temporary path

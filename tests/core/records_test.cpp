@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "core/records/hex_text.h"
+#include "core/records/layout.h"
 #include "core/records/port_b.h"
+#include "core/records/row.h"
 
 using namespace tarnwick::records;
 
@@ -46,13 +48,54 @@ TEST(RowLabel, PadsToFourDigitsAndTwoBlanks)
     EXPECT_EQ(RowLabel(10000), "10000  "); // written in full past four digits
 }
 
-TEST(PadHex4, RightAlignsWithoutChangingCase)
+TEST(RowText, LabelAndRecordSplitAtSixCharacters)
 {
-    EXPECT_EQ(PadHex4("3FF"), "03FF");
-    EXPECT_EQ(PadHex4("A"), "000A");
-    EXPECT_EQ(PadHex4("2107"), "2107");
-    EXPECT_EQ(PadHex4("0"), "0000");
-    EXPECT_EQ(PadHex4("ab"), "00ab");
+    EXPECT_EQ(MakeRow(7, ":00000001FF"), "0007  :00000001FF");
+    EXPECT_EQ(RecordText("0007  :00000001FF"), ":00000001FF");
+    EXPECT_EQ(RecordText("0007  "), "");
+    EXPECT_EQ(RecordText("07"), "");
+    EXPECT_EQ(RecordText(""), "");
+
+    std::string row = "0012  :0200000030F7006671";
+    ReplaceRecord(row, ":00000001FF");
+    EXPECT_EQ(row, "0012  :00000001FF");
+    ReplaceRecord(row, "");
+    EXPECT_EQ(row, "0012  ");
+    ReplaceRecord(row, ":0200000030DF006689"); // longer than the record it replaces
+    EXPECT_EQ(row, "0012  :0200000030DF006689");
+}
+
+TEST(ToHex, PadsToTheLeastDigitsAndWritesWiderValuesInFull)
+{
+    struct Case
+    {
+        std::uint64_t value;
+        int minDigits;
+        const char *expected;
+    };
+    const Case cases[] = {{0x3FF, 4, "03FF"}, {0xA, 4, "000A"}, {0x2107, 4, "2107"}, {0, 4, "0000"},
+        {0, 1, "0"}, {0xAB, 1, "AB"}, {0xF1, 2, "F1"}, {0x7, 2, "07"}, {0x12345, 4, "12345"},
+        {0x800000, 6, "800000"}, {0x1FE, 6, "0001FE"}, {0xFFFFFFFFFFFFFFFFu, 1, "FFFFFFFFFFFFFFFF"},
+        {0x1, 20, "00000000000000000001"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(ToHex(c.value, c.minDigits), c.expected);
+    }
+    std::string text = "L";
+    AppendHex(text, 0x1A, 4);
+    EXPECT_EQ(text, "L001A");
+}
+
+TEST(HalfToEven, RoundsExactHalvesToTheEvenNeighbour)
+{
+    // (twice, twice / 2 rounded): 2.5 -> 2, 3.5 -> 4, -0.5 -> 0, -1.5 -> -2, -2.5 -> -2.
+    const std::pair<std::int64_t, std::int64_t> cases[] = {{0, 0}, {1, 0}, {2, 1}, {3, 2}, {4, 2},
+        {5, 2}, {6, 3}, {7, 4}, {-1, 0}, {-2, -1}, {-3, -2}, {-4, -2}, {-5, -2}, {-6, -3},
+        {0x1FFFFFF, 0x1000000}, {0xFFFFFF, 0x800000}, {0xFFFFFD, 0x7FFFFE}};
+    for (const auto &[twice, expected] : cases) {
+        SCOPED_TRACE(twice);
+        EXPECT_EQ(HalfToEven(twice), expected);
+    }
 }
 
 TEST(ReadHex, ReadsLeadingDigitsInAnyCase)
@@ -100,18 +143,13 @@ TEST(PortBBitPin, RecognisesBitInstructionsOnRegisterSix)
     }
 }
 
-TEST(RemapIoPinInRow, FindModeLetsTheLastWordOfARecordDecide)
+TEST(FindIoPin, LetsTheLastWordOfARecordDecide)
 {
     // BSF 6,1 then BCF 6,4 in one INHX16 record.
-    std::string record = ":0400000014861206XX";
-    int pin = 8;
-    EXPECT_FALSE(RemapIoPinInRow(record, 0, "INHX16", pin));
-    EXPECT_EQ(pin, 4);
-    EXPECT_EQ(record, ":0400000014861206XX");
-
+    EXPECT_EQ(FindIoPin(":0400000014861206XX", Layout::Inhx16), 4);
     // BSF 6,3 stored low byte first in INHX8M.
-    std::string swapped = ":020000008615XX";
-    pin = 8;
-    RemapIoPinInRow(swapped, 0, "INHX8M", pin);
-    EXPECT_EQ(pin, 3);
+    EXPECT_EQ(FindIoPin(":020000008615XX", Layout::Inhx8m), 3);
+    // The same bytes read high byte first are no bit instruction on register 6.
+    EXPECT_EQ(FindIoPin(":020000008615XX", Layout::Inhx16), std::nullopt);
+    EXPECT_EQ(FindIoPin(":00000001FF", Layout::Inhx16), std::nullopt);
 }

@@ -14,6 +14,8 @@
 using namespace tarnwick::port;
 using namespace tarnwick::workspace;
 using namespace tarnwick::transform;
+using tarnwick::records::Layout;
+using tarnwick::records::LayoutName;
 using tarnwick::records::RowLabel;
 using tarnwick::testing::ExampleRecords;
 using tarnwick::testing::LoadedWorkspace;
@@ -38,8 +40,8 @@ std::vector<std::string> Labelled(const std::vector<std::string> &records)
 // An INHX16 record of count words 0000 at address.
 std::string WideInhx16Record(int count, const std::string &address)
 {
-    std::string body = tarnwick::records::PadHex4(tarnwick::records::ToHex(count)).substr(2)
-        + address + "00" + std::string(static_cast<std::size_t>(count) * 4, '0');
+    std::string body = tarnwick::records::ToHex(static_cast<std::uint64_t>(count), 2) + address
+        + "00" + std::string(static_cast<std::size_t>(count) * 4, '0');
     return ":" + body + tarnwick::records::RecordChecksum(body);
 }
 
@@ -49,39 +51,40 @@ TEST(ConvertRecord, ScalesCountAndAddressAsOneNumber)
 {
     struct Case
     {
-        const char *format, *before, *after;
+        Layout format;
+        const char *before, *after;
     };
     const Case cases[] = {
         // 16 bytes at byte 0 become 8 words at word 0
-        {"INHX8M", ":10000000052800000000000009008316F730660094",
+        {Layout::Inhx8m, ":10000000052800000000000009008316F730660094",
             ":0800000028050000000000000009168330F700669C"},
         // the configuration record
-        {"INHX8M", ":02400E00F13F80", ":012007003FF1A8"},
+        {Layout::Inhx8m, ":02400E00F13F80", ":012007003FF1A8"},
         // EEPROM data at byte 4200 become words at 2100
-        {"INHX8M", ":104200001200340056007800120034005600780086",
+        {Layout::Inhx8m, ":104200001200340056007800120034005600780086",
             ":0821000000120034005600780012003400560078AF"},
         // an odd count moves its lowest bit into the top bit of the address; the lone byte stays
-        {"INHX8M", ":0F001000010002000300040005000600070008BD",
+        {Layout::Inhx8m, ":0F001000010002000300040005000600070008BD",
             ":078008000001000200030004000500060007084D"},
         // odd addresses: the half goes to the even neighbour, down and up
-        {"INHX8M", ":100001000A000B000C000D000E000F001000110083",
+        {Layout::Inhx8m, ":100001000A000B000C000D000E000F001000110083",
             ":08000000000A000B000C000D000E000F001000118C"},
-        {"INHX8M", ":100003000A000B000C000D000E000F001000110081",
+        {Layout::Inhx8m, ":100003000A000B000C000D000E000F001000110081",
             ":08000200000A000B000C000D000E000F001000118A"},
-        {"INHX16", ":0800000028050000000000000009168330F700669C",
+        {Layout::Inhx16, ":0800000028050000000000000009168330F700669C",
             ":10000000052800000000000009008316F730660094"},
-        {"INHX16", ":012007003FF1A8", ":02400E00F13F80"},
+        {Layout::Inhx16, ":012007003FF1A8", ":02400E00F13F80"},
         // an address of 8000 or more carries into the count
-        {"INHX16", ":088000000001000200030004000500060007000854",
+        {Layout::Inhx16, ":088000000001000200030004000500060007000854",
             ":1100000001000200030004000500060007000800CB"},
         // a type other than 00 and 01 is written as 00
-        {"INHX8M", ":020000020000FC", ":010000000000FF"},
+        {Layout::Inhx8m, ":020000020000FC", ":010000000000FF"},
         // the end-of-file record keeps its exact text
-        {"INHX8M", ":00000001ff", ":00000001ff"},
-        {"INHX16", ":00000001FF", ":00000001FF"},
+        {Layout::Inhx8m, ":00000001ff", ":00000001ff"},
+        {Layout::Inhx16, ":00000001FF", ":00000001FF"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(std::string(c.format) + " " + c.before);
+        SCOPED_TRACE(std::string(LayoutName(c.format)) + " " + c.before);
         EXPECT_EQ(ConvertRecord(c.before, c.format), std::optional<std::string>(c.after));
     }
 }
@@ -89,13 +92,13 @@ TEST(ConvertRecord, ScalesCountAndAddressAsOneNumber)
 TEST(ConvertRecord, Inhx16CountOf80WordsOrMoreCannotBeDoubled)
 {
     // 7F words at FFFF doubles to FFFFFE, the largest value that still fits.
-    const auto widest = ConvertRecord(WideInhx16Record(0x7F, "FFFF"), "INHX16");
+    const auto widest = ConvertRecord(WideInhx16Record(0x7F, "FFFF"), Layout::Inhx16);
     ASSERT_TRUE(widest.has_value());
     EXPECT_EQ(widest->substr(0, 9), ":FFFFFE00");
-    EXPECT_FALSE(ConvertRecord(WideInhx16Record(0x80, "0000"), "INHX16"));
-    EXPECT_FALSE(ConvertRecord(WideInhx16Record(0xFF, "0000"), "INHX16"));
+    EXPECT_FALSE(ConvertRecord(WideInhx16Record(0x80, "0000"), Layout::Inhx16));
+    EXPECT_FALSE(ConvertRecord(WideInhx16Record(0xFF, "0000"), Layout::Inhx16));
     // Halving never overflows.
-    EXPECT_TRUE(ConvertRecord(":FF000000" + std::string(510, '0') + "01", "INHX8M"));
+    EXPECT_TRUE(ConvertRecord(":FF000000" + std::string(510, '0') + "01", Layout::Inhx8m));
 }
 
 TEST(ConvertLayout, RewritesTheWholeImageIntoTheOtherLayout)
@@ -122,7 +125,7 @@ TEST(ConvertLayout, RewritesTheWholeImageIntoTheOtherLayout)
     EXPECT_EQ(prompter.changedRows[0].first, 0);
     EXPECT_EQ(prompter.changedRows[0].last, 5);
     EXPECT_EQ(ws.Rows, Labelled(kBlinkInhx16));
-    EXPECT_EQ(ws.FileFormat, "INHX16");
+    EXPECT_EQ(LayoutName(ws.FileFormat), "INHX16");
     EXPECT_EQ(ws.View.Format, "INHX16");
     EXPECT_EQ(ws.SelectedRow, 0);
     EXPECT_TRUE(ws.Modified);
@@ -150,17 +153,17 @@ TEST(ConvertLayout, ConvertingTwiceGivesBackTheRowsApartFromDigitCase)
     ASSERT_EQ(ws.ErrorLog, "");
     ScriptedPrompter prompter;
     ASSERT_TRUE(ConvertLayout(ws, prompter));
-    EXPECT_EQ(ws.FileFormat, "INHX16");
+    EXPECT_EQ(LayoutName(ws.FileFormat), "INHX16");
     EXPECT_EQ(ws.Rows[4], RowLabel(5) + ":078008000001000200030004000500060007084D");
     ASSERT_TRUE(ConvertLayout(ws, prompter));
-    EXPECT_EQ(ws.FileFormat, "INHX8M");
+    EXPECT_EQ(LayoutName(ws.FileFormat), "INHX8M");
     EXPECT_EQ(ws.Rows, Labelled(after));
 
     // The example images are each other's conversion, both ways.
     Workspace wide = VerifiedWorkspace(kBlinkInhx16);
     ASSERT_TRUE(ConvertLayout(wide, prompter));
     EXPECT_EQ(wide.Rows, Labelled(kBlinkInhx8m));
-    EXPECT_EQ(wide.FileFormat, "INHX8M");
+    EXPECT_EQ(LayoutName(wide.FileFormat), "INHX8M");
 }
 
 TEST(ConvertLayout, RefusesAnImageWithAWideInhx16RecordAndChangesNothing)
@@ -169,7 +172,7 @@ TEST(ConvertLayout, RefusesAnImageWithAWideInhx16RecordAndChangesNothing)
         WideInhx16Record(0x80, "0200"), WideInhx16Record(0xFF, "0300"), ":00000001FF"};
     Workspace ws = VerifiedWorkspace(records);
     ASSERT_EQ(ws.ErrorLog, "");
-    ASSERT_EQ(ws.FileFormat, "INHX16");
+    ASSERT_EQ(LayoutName(ws.FileFormat), "INHX16");
     ws.SelectedRow = 1;
     const Workspace untouched = ws;
     EXPECT_EQ(FirstUnconvertibleRow(ws), std::optional<int>(2));
@@ -187,7 +190,7 @@ TEST(ConvertLayout, RefusesAnImageWithAWideInhx16RecordAndChangesNothing)
     EXPECT_EQ(prompter.questions[0].icon, Icon::Critical);
     EXPECT_FALSE(highlightCleared);
     EXPECT_EQ(ws.Rows, untouched.Rows);
-    EXPECT_EQ(ws.FileFormat, "INHX16");
+    EXPECT_EQ(LayoutName(ws.FileFormat), "INHX16");
     EXPECT_EQ(ws.View.Format, "INHX16");
     EXPECT_FALSE(ws.Modified);
     EXPECT_EQ(ws.SelectedRow, 1);
@@ -199,7 +202,7 @@ TEST(ConvertLayout, EndOfFileRecordsAreNeverRefused)
     // A type 01 record is never converted, so its count does not matter.
     Workspace ws =
         LoadedWorkspace({":02000000168313034F", ":80000001" + std::string(512, '0') + "7F"});
-    ws.FileFormat = "INHX16";
+    ws.FileFormat = Layout::Inhx16;
     EXPECT_EQ(FirstUnconvertibleRow(ws), std::nullopt);
 }
 
@@ -217,7 +220,7 @@ namespace {
 
 // A workspace whose program part is its first programRows rows, with the firmware on pin.
 Workspace ProgramOnPin(
-    const std::string &format, const std::vector<std::string> &records, int programRows, int pin)
+    Layout format, const std::vector<std::string> &records, int programRows, int pin)
 {
     Workspace ws = LoadedWorkspace(records);
     ws.FileFormat = format;
@@ -244,7 +247,7 @@ TEST(RemapIoPin, MovesTheWorkedRecordsInBothLayouts)
     };
     for (const auto &c : cases) {
         Workspace ws = VerifiedWorkspace(c.before);
-        SCOPED_TRACE(ws.FileFormat);
+        SCOPED_TRACE(std::string(LayoutName(ws.FileFormat)));
         ASSERT_EQ(ws.ErrorLog, "");
         ASSERT_EQ(ws.IoPin, 3);
         ASSERT_EQ(ws.LastProgramRow, 2);
@@ -261,21 +264,22 @@ TEST(RemapIoPin, MovesEveryPinInstructionAndEverySingleOutputMask)
     ScriptedPrompter nobody;
     struct Case
     {
-        const char *format, *before, *after;
+        Layout format;
+        const char *before, *after;
     };
     const Case cases[] = {
         // BSF 6,1 and BCF 6,4: both end on the new pin, each keeping its instruction
-        {"INHX16", ":02000000148612064C", ":0200000016861286CA"},
-        {"INHX8M", ":04000000861406124A", ":0400000086168612C8"},
+        {Layout::Inhx16, ":02000000148612064C", ":0200000016861286CA"},
+        {Layout::Inhx8m, ":04000000861406124A", ":0400000086168612C8"},
         // every one of the eight masks before TRIS 6
-        {"INHX16", ":0200000030FE00666A", ":0200000030DF006689"},
-        {"INHX16", ":0200000030FD00666B", ":0200000030DF006689"},
-        {"INHX16", ":0200000030FB00666D", ":0200000030DF006689"},
-        {"INHX16", ":0200000030F7006671", ":0200000030DF006689"},
-        {"INHX16", ":0200000030EF006679", ":0200000030DF006689"},
-        {"INHX16", ":0200000030DF006689", ":0200000030DF006689"},
-        {"INHX16", ":0200000030BF0066A9", ":0200000030DF006689"},
-        {"INHX16", ":02000000307F0066E9", ":0200000030DF006689"},
+        {Layout::Inhx16, ":0200000030FE00666A", ":0200000030DF006689"},
+        {Layout::Inhx16, ":0200000030FD00666B", ":0200000030DF006689"},
+        {Layout::Inhx16, ":0200000030FB00666D", ":0200000030DF006689"},
+        {Layout::Inhx16, ":0200000030F7006671", ":0200000030DF006689"},
+        {Layout::Inhx16, ":0200000030EF006679", ":0200000030DF006689"},
+        {Layout::Inhx16, ":0200000030DF006689", ":0200000030DF006689"},
+        {Layout::Inhx16, ":0200000030BF0066A9", ":0200000030DF006689"},
+        {Layout::Inhx16, ":02000000307F0066E9", ":0200000030DF006689"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.before);
@@ -299,7 +303,7 @@ TEST(RemapIoPin, RecordsWithNothingToMoveKeepTheirExactText)
     };
     for (const char *record : records) {
         SCOPED_TRACE(record);
-        Workspace ws = ProgramOnPin("INHX16", {record}, 1, 5);
+        Workspace ws = ProgramOnPin(Layout::Inhx16, {record}, 1, 5);
         EXPECT_TRUE(RemapIoPin(ws, nobody).empty());
         EXPECT_EQ(ws.Rows[0], RowLabel(1) + record);
     }
@@ -309,7 +313,7 @@ TEST(RemapIoPin, TouchesOnlyTheProgramRowsAndReportsTheChangedRange)
 {
     const std::vector<std::string> before = {":020000000000FE", ":0400100030F70066158611862D",
         ":020000000000FE", ":02000000148612064C", ":0221000015861186AB", ":00000001FF"};
-    Workspace ws = ProgramOnPin("INHX16", before, 4, 5);
+    Workspace ws = ProgramOnPin(Layout::Inhx16, before, 4, 5);
     ws.SelectedRow = 99;
     std::string statusWhileClearing;
     ScriptedPrompter prompter;
@@ -331,7 +335,7 @@ TEST(RemapIoPin, TouchesOnlyTheProgramRowsAndReportsTheChangedRange)
 TEST(RemapIoPin, SetsModifiedEvenWhenNoRowChanges)
 {
     ScriptedPrompter nobody;
-    Workspace ws = ProgramOnPin("INHX16", {":020000000000FE", ":00000001FF"}, 0, 5);
+    Workspace ws = ProgramOnPin(Layout::Inhx16, {":020000000000FE", ":00000001FF"}, 0, 5);
     EXPECT_TRUE(RemapIoPin(ws, nobody).empty());
     EXPECT_TRUE(ws.Modified);
     EXPECT_EQ(ws.Rows, Labelled({":020000000000FE", ":00000001FF"}));

@@ -3,6 +3,8 @@
 
 #include "workspace_fixture.h"
 
+using tarnwick::records::Layout;
+using tarnwick::records::LayoutName;
 using namespace tarnwick::workspace;
 using tarnwick::testing::LoadedWorkspace;
 using tarnwick::testing::LogLine;
@@ -22,7 +24,7 @@ TEST(Verify, WorkedExampleGivesFiveLogLines)
 {
     const Workspace ws = VerifiedWorkspace({":040000008316031300", ":084000000100020003000400AE",
         "02400E00F13F80", ":044200001200340074"});
-    EXPECT_EQ(ws.FileFormat, "INHX8M");
+    EXPECT_EQ(LayoutName(ws.FileFormat), "INHX8M");
     EXPECT_EQ(ws.ErrorLog,
         LogLine(1, "Crc must be 4D") + LogLine(3, ": expected") + LogLine(3, "Wrong line lenght")
             + LogLine(3, "Crc must be CB") + LogLine(5, "EOF expected"));
@@ -44,7 +46,7 @@ TEST(Verify, CleanImagesInBothLayoutsShowTheSameSettings)
         SCOPED_TRACE(c.format);
         const Workspace ws = VerifiedWorkspace(c.records);
         EXPECT_EQ(ws.ErrorLog, "");
-        EXPECT_EQ(ws.FileFormat, c.format);
+        EXPECT_EQ(LayoutName(ws.FileFormat), c.format);
         EXPECT_EQ(ws.View.Format, c.format);
         EXPECT_EQ(ws.View.LastProgLoc, "0001");
         EXPECT_EQ(ws.View.LastDataLoc, "2101");
@@ -65,7 +67,7 @@ TEST(Verify, CleanImagesInBothLayoutsShowTheSameSettings)
 TEST(Verify, EndOfFileRecordAloneIsInhx16WithNothingToShow)
 {
     const Workspace ws = VerifiedWorkspace({":00000001FF"});
-    EXPECT_EQ(ws.FileFormat, "INHX16");
+    EXPECT_EQ(LayoutName(ws.FileFormat), "INHX16");
     EXPECT_EQ(ws.ErrorLog, "");
     EXPECT_EQ(ws.View.LastProgLoc, "No program words");
     EXPECT_EQ(ws.View.LastDataLoc, "No data words");
@@ -112,7 +114,7 @@ TEST(Verify, ReportsRowFaults)
 TEST(Verify, UnknownLayoutMeasuresFourCharactersPerCount)
 {
     const Workspace ws = VerifiedWorkspace({":0X", ":02000000000AF4", ":00000001FF"});
-    EXPECT_EQ(ws.FileFormat, "UNKNOWN");
+    EXPECT_EQ(LayoutName(ws.FileFormat), "UNKNOWN");
     EXPECT_NE(ws.ErrorLog.find(LogLine(2, "Wrong line lenght")), std::string::npos);
     EXPECT_TRUE(ws.View.ViewerrorsEnabled);
     EXPECT_FALSE(ws.View.FormatChangeEnabled);
@@ -208,7 +210,7 @@ TEST(Verify, LastLocationsRoundHalvesToEven)
     for (const auto &[record, location] : cases) {
         SCOPED_TRACE(record);
         Workspace ws = LoadedWorkspace({record, ":00000001FF"});
-        ws.FileFormat = "INHX8M";
+        ws.FileFormat = Layout::Inhx8m;
         Verify(ws);
         EXPECT_EQ(ws.View.LastProgLoc, location == "0000" ? "No program words" : location);
     }

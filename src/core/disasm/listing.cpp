@@ -19,18 +19,8 @@ std::string NoteLine(const char *note)
 // "L" and the word count in upper-case hex, at least four digits.
 void AppendWordLabel(std::string &text, std::uint64_t wordCount)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    char digits[16];
-    std::size_t size = 0;
-    do {
-        digits[size++] = kDigits[wordCount % 16];
-        wordCount /= 16;
-    } while (wordCount != 0);
-    while (size < 4)
-        digits[size++] = '0';
     text += 'L';
-    while (size > 0)
-        text += digits[--size];
+    records::AppendHex(text, wordCount, 4);
 }
 
 } // namespace
@@ -45,8 +35,8 @@ void ForEachListingLine(
     std::string text; // reused for every line, so a line costs no allocation
     for (int rowIndex = 0; rowIndex < ws.LastProgramRow && ws.HasRow(rowIndex); ++rowIndex) {
         // A row too short to hold a data field has no words.
-        const std::string data = records::DataWordsHighByteFirst(
-            workspace::RecordText(ws.Rows[rowIndex]), ws.FileFormat);
+        const std::string data =
+            records::DataWordsHighByteFirst(records::RecordText(ws.Rows[rowIndex]), ws.FileFormat);
         for (std::size_t p = 0; p < data.size(); p += 4) {
             text.clear();
             AppendWordLabel(text, wordCount);

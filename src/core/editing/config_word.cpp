@@ -2,6 +2,7 @@
 #include "core/editing/config_word.h"
 
 #include "core/records/hex_text.h"
+#include "core/records/row.h"
 
 namespace tarnwick::editing {
 
@@ -52,26 +53,25 @@ std::string ConfigWord(const ConfigSettings &settings)
     digits[kPwrtDigit - 1] = settings.CFG_PWRT ? '1' : '0';
     digits[kCpDigit - 1] = settings.CFG_CP ? '0' : '1'; // code protection is active low
     const auto value = static_cast<std::uint64_t>(records::FromBinaryString(digits));
-    return records::PadHex4(records::ToHex(value));
+    return records::ToHex(value, 4);
 }
 
 std::string BuildConfigRow(
-    const std::string &row, const ConfigSettings &settings, const std::string &fileFormat)
+    const std::string &row, const ConfigSettings &settings, records::Layout layout)
 {
-    constexpr std::size_t kLabelLength = 6;
-    if (row.size() < kLabelLength + kShortestConfigRecord)
+    std::string record(records::RecordText(row));
+    if (record.size() < kShortestConfigRecord)
         return row;
     std::string word = ConfigWord(settings);
-    if (fileFormat == "INHX8M")
+    if (records::RulesOf(layout).dataWords == records::ByteOrder::LowFirst)
         word = records::SwapWordBytes(word, false);
 
-    std::string result = row;
-    std::string_view record = std::string_view(result).substr(kLabelLength);
     const auto length = static_cast<std::int64_t>(record.size());
-    result.replace(kLabelLength + 9, 4, word); // record positions 10-13
-    record = std::string_view(result).substr(kLabelLength);
-    const std::string checksum = records::RecordChecksum(records::Positions(record, 2, length - 2));
-    result.replace(result.size() - 2, 2, checksum);
+    record.replace(9, 4, word); // positions 10-13
+    record.replace(
+        record.size() - 2, 2, records::RecordChecksum(records::Positions(record, 2, length - 2)));
+    std::string result = row;
+    records::ReplaceRecord(result, record);
     return result;
 }
 

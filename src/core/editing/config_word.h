@@ -30,6 +30,6 @@ inline constexpr std::size_t kShortestConfigRecord = 15;
 // over the last two characters. Every other character, further data words included, is kept. A
 // row whose record text is too short to hold a word is returned unchanged.
 std::string BuildConfigRow(
-    const std::string &row, const ConfigSettings &settings, const std::string &fileFormat);
+    const std::string &row, const ConfigSettings &settings, records::Layout layout);
 
 } // namespace tarnwick::editing

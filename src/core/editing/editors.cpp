@@ -12,7 +12,7 @@ Editor ChooseEditor(const workspace::Workspace &ws, int rowIndex)
         return Editor::None;
     const std::string &row = ws.Rows[static_cast<std::size_t>(rowIndex)];
     // A configuration record too short for a word could not be rebuilt, so it is edited as text.
-    if (rowIndex + 1 == ws.ConfigRow && workspace::RecordText(row).size() >= kShortestConfigRecord)
+    if (rowIndex + 1 == ws.ConfigRow && records::RecordText(row).size() >= kShortestConfigRecord)
         return Editor::Config;
     return Editor::Row;
 }
@@ -22,7 +22,7 @@ std::string OpenRowEditor(workspace::Workspace &ws, int rowIndex)
     ws.EditRow = rowIndex;
     if (!ws.HasRow(rowIndex))
         return {};
-    return std::string(workspace::RecordText(ws.Rows[static_cast<std::size_t>(rowIndex)]));
+    return std::string(records::RecordText(ws.Rows[static_cast<std::size_t>(rowIndex)]));
 }
 
 void LoadRowEditor(workspace::Workspace &ws, port::FrontEnd &frontEnd)
@@ -38,7 +38,7 @@ std::string RowEditorCaption(int editRow)
 void SaveRowEdit(workspace::Workspace &ws, port::FrontEnd &frontEnd, const std::string &text)
 {
     if (ws.HasRow(ws.EditRow))
-        ws.Rows[static_cast<std::size_t>(ws.EditRow)] = records::RowLabel(ws.EditRow + 1) + text;
+        records::ReplaceRecord(ws.Rows[static_cast<std::size_t>(ws.EditRow)], text);
     ws.Modified = true;
     workspace::SetStatus(ws, frontEnd);
 }

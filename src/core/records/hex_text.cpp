@@ -9,6 +9,7 @@ namespace tarnwick::records {
 namespace {
 
 constexpr unsigned char kNotHex = 0xFF;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 // The value of each character as a hex digit, kNotHex for any other character.
 constexpr std::array<unsigned char, 256> kDigitValues = [] {
@@ -64,16 +65,25 @@ bool IsHexNumber(std::string_view text)
     return !text.empty() && std::all_of(text.begin(), text.end(), IsHexDigit);
 }
 
-std::string ToHex(std::uint64_t value)
+void AppendHex(std::string &text, std::uint64_t value, int minDigits)
 {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string digits;
+    char digits[16];
+    int size = 0;
     do {
-        digits.push_back(kDigits[value % 16]);
+        digits[size++] = kHexDigits[value % 16];
         value /= 16;
     } while (value != 0);
-    std::reverse(digits.begin(), digits.end());
-    return digits;
+    for (int pad = minDigits - size; pad > 0; --pad)
+        text += '0';
+    while (size > 0)
+        text += digits[--size];
+}
+
+std::string ToHex(std::uint64_t value, int minDigits)
+{
+    std::string text;
+    AppendHex(text, value, minDigits);
+    return text;
 }
 
 std::string RecordChecksum(std::string_view text)
@@ -95,8 +105,7 @@ std::string RecordChecksum(std::string_view text)
             sum += high;
     }
     const unsigned checksum = (256 - (sum & 0xFF)) & 0xFF;
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    return {kDigits[checksum >> 4], kDigits[checksum & 0xF]};
+    return ToHex(checksum, 2);
 }
 
 std::string SwapWordBytes(std::string_view text, bool insertBlank)
@@ -111,22 +120,6 @@ std::string SwapWordBytes(std::string_view text, bool insertBlank)
         if (insertBlank)
             result.push_back(' ');
     }
-    return result;
-}
-
-std::string RowLabel(std::int64_t rowNumber)
-{
-    std::string digits = std::to_string(rowNumber);
-    if (digits.size() < 4)
-        digits.insert(0, 4 - digits.size(), '0');
-    return digits + "  ";
-}
-
-std::string PadHex4(std::string_view text)
-{
-    std::string result(text);
-    if (result.size() < 4)
-        result.insert(0, 4 - result.size(), '0');
     return result;
 }
 

@@ -1,4 +1,4 @@
-// Pure helpers on hex record text: checksum, byte swap, row label, padding, binary digits.
+// Pure helpers on hex record text: digits, checksum, byte swap, binary digits.
 #pragma once
 
 #include <cstdint>
@@ -17,17 +17,15 @@ int HexDigitValue(char c); // 0 for a character that is no hex digit
 std::uint64_t ReadHex(std::string_view text);
 // True when text is non-empty and every character is a hex digit.
 bool IsHexNumber(std::string_view text);
-// Upper-case hex digits without leading zeros ("0" for zero).
-std::string ToHex(std::uint64_t value);
+// Upper-case hex digits, at least minDigits of them (padded with "0"), none wasted beyond that.
+std::string ToHex(std::uint64_t value, int minDigits = 1);
+// The same digits appended to text, so a caller that reuses a string allocates nothing.
+void AppendHex(std::string &text, std::uint64_t value, int minDigits = 1);
 
 // Intel HEX checksum of the bytes the text spells, as two upper-case hex digits.
 std::string RecordChecksum(std::string_view text);
 // Exchanges the two bytes of every four-digit word; insertBlank puts a blank after each word.
 std::string SwapWordBytes(std::string_view text, bool insertBlank);
-// Row number in four digits padded with "0", then two blanks; wider numbers are written in full.
-std::string RowLabel(std::int64_t rowNumber);
-// Right-aligns up to four hex digits in "0000"; longer text is returned as it is.
-std::string PadHex4(std::string_view text);
 // The low width bits of value, most significant first.
 std::string ToBinaryString(std::int64_t value, int width);
 // The number a string of binary digits spells; other digits keep their face value.

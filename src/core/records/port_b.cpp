@@ -1,4 +1,4 @@
-// One walk over a record's data words serves both the pin search and the pin relocation.
+// The port B pin a record's data words drive: found, and moved to another pin.
 #include "core/records/port_b.h"
 
 #include <algorithm>
@@ -24,11 +24,6 @@ bool IsPinMask(std::string_view word)
     return false;
 }
 
-std::string FourHexDigits(unsigned value)
-{
-    return PadHex4(ToHex(value));
-}
-
 } // namespace
 
 std::string_view DataField(std::string_view record)
@@ -36,9 +31,9 @@ std::string_view DataField(std::string_view record)
     return Positions(record, 10, static_cast<std::int64_t>(record.size()) - 2);
 }
 
-std::string DataWordsHighByteFirst(std::string_view record, const std::string &fileFormat)
+std::string DataWordsHighByteFirst(std::string_view record, Layout layout)
 {
-    if (fileFormat == "INHX8M")
+    if (RulesOf(layout).dataWords == ByteOrder::LowFirst)
         return SwapWordBytes(DataField(record), false);
     return std::string(DataField(record));
 }
@@ -53,37 +48,44 @@ std::optional<int> PortBBitPin(std::string_view word)
     return static_cast<int>((value >> 7) & 7);
 }
 
-bool RemapIoPinInRow(std::string &record, int mode, const std::string &fileFormat, int &ioPin)
+std::optional<int> FindIoPin(std::string_view record, Layout layout)
 {
-    const bool lowByteFirst = fileFormat == "INHX8M";
-    std::string data = DataWordsHighByteFirst(record, fileFormat);
+    const std::string data = DataWordsHighByteFirst(record, layout);
+    std::optional<int> found;
+    for (std::size_t i = 0; i < data.size(); i += 4) {
+        if (const auto pin = PortBBitPin(std::string_view(data).substr(i, 4)))
+            found = pin;
+    }
+    return found;
+}
 
+std::optional<std::string> MoveIoPin(std::string_view record, Layout layout, int ioPin)
+{
+    std::string data = DataWordsHighByteFirst(record, layout);
     bool changed = false;
     for (std::size_t i = 0; i < data.size(); i += 4) {
         const std::string_view word = std::string_view(data).substr(i, 4);
-        if (const auto pin = PortBBitPin(word)) {
-            if (mode == 0) {
-                ioPin = *pin;
-                continue;
-            }
+        if (PortBBitPin(word)) {
             const unsigned value = (static_cast<unsigned>(ReadHex(word)) & 0x3FFF & ~0x380u)
                 | (static_cast<unsigned>(ioPin & 7) << 7);
-            data.replace(i, 4, FourHexDigits(value));
+            data.replace(i, 4, ToHex(value, 4));
             changed = true;
-        } else if (mode != 0 && IsPinMask(word)
+        } else if (IsPinMask(word)
             && std::string_view(data).substr(std::min(i + 4, data.size()), 4) == kTrisPortB) {
             data.replace(i, 4, kPinMasks[static_cast<std::size_t>(ioPin & 7)]);
             changed = true;
         }
     }
     if (!changed)
-        return false;
+        return std::nullopt;
 
-    if (lowByteFirst)
+    if (RulesOf(layout).dataWords == ByteOrder::LowFirst)
         data = SwapWordBytes(data, false);
-    const std::string body = std::string(Positions(record, 2, 9)) + data;
-    record = ":" + body + RecordChecksum(body);
-    return true;
+    std::string body(Positions(record, 2, 9));
+    body += data;
+    std::string moved = ":" + body;
+    moved += RecordChecksum(body);
+    return moved;
 }
 
 } // namespace tarnwick::records

@@ -12,16 +12,7 @@ namespace {
 namespace ws = tarnwick::workspace;
 using records::Positions;
 
-constexpr std::uint64_t kLargestCountAndAddress = 0xFFFFFF;
-
-// Halves V with an exact half going to the even neighbour.
-std::uint64_t HalfToEven(std::uint64_t value)
-{
-    const std::uint64_t half = value / 2;
-    if (value % 2 == 0 || half % 2 == 0)
-        return half;
-    return half + 1;
-}
+constexpr std::int64_t kLargestCountAndAddress = 0xFFFFFF;
 
 std::string_view Body(std::string_view record)
 {
@@ -34,35 +25,30 @@ bool IsEndOfFile(std::string_view body)
     return Positions(body, 7, 8) == "01";
 }
 
-std::string RefusalText(int rowIndex, const std::string &fileFormat)
+std::string RefusalText(int rowIndex, records::Layout layout)
 {
     std::string label = records::RowLabel(rowIndex + 1);
     label.resize(label.size() - 2); // the two blanks after the number
     return "Row " + label + ": a count of 80 hex words or more cannot be converted to "
-        + OtherLayout(fileFormat);
+        + std::string(records::LayoutName(records::RulesOf(layout).convertsTo));
 }
 
 } // namespace
 
-std::string OtherLayout(const std::string &fileFormat)
-{
-    return fileFormat == "INHX8M" ? "INHX16" : "INHX8M";
-}
-
-std::optional<std::string> ConvertRecord(std::string_view record, const std::string &fileFormat)
+std::optional<std::string> ConvertRecord(std::string_view record, records::Layout layout)
 {
     const std::string_view body = Body(record);
     if (IsEndOfFile(body))
         return std::string(record);
 
     // Count and address scale as one number, so a carry or borrow crosses between them.
-    const std::uint64_t value = records::ReadHex(Positions(body, 1, 6));
-    const std::uint64_t scaled = fileFormat == "INHX8M" ? HalfToEven(value) : value * 2;
+    const auto value = static_cast<std::int64_t>(records::ReadHex(Positions(body, 1, 6)));
+    const std::int64_t scaled =
+        records::RulesOf(layout).addressDivisor == 2 ? records::HalfToEven(value) : value * 2;
     if (scaled > kLargestCountAndAddress)
         return std::nullopt;
 
-    std::string newBody = records::ToHex(scaled);
-    newBody.insert(0, 6 - newBody.size(), '0');
+    std::string newBody = records::ToHex(static_cast<std::uint64_t>(scaled), 6);
     newBody += "00"; // every converted record becomes a data record
     newBody +=
         records::SwapWordBytes(Positions(body, 9, static_cast<std::int64_t>(body.size())), false);
@@ -73,7 +59,7 @@ std::optional<int> FirstUnconvertibleRow(const ws::Workspace &ws)
 {
     for (int rowIndex = 0; rowIndex < ws.RowCount(); ++rowIndex) {
         if (!ConvertRecord(
-                ws::RecordText(ws.Rows[static_cast<std::size_t>(rowIndex)]), ws.FileFormat))
+                records::RecordText(ws.Rows[static_cast<std::size_t>(rowIndex)]), ws.FileFormat))
             return rowIndex;
     }
     return std::nullopt;
@@ -93,13 +79,13 @@ std::optional<port::RowRange> ConvertLayout(ws::Workspace &ws, port::FrontEnd &f
     port::RowRange rewritten;
     for (int rowIndex = 0; rowIndex < ws.RowCount(); ++rowIndex) {
         std::string &row = ws.Rows[static_cast<std::size_t>(rowIndex)];
-        if (IsEndOfFile(Body(ws::RecordText(row))))
+        if (IsEndOfFile(Body(records::RecordText(row))))
             continue;
-        row = records::RowLabel(rowIndex + 1) + *ConvertRecord(ws::RecordText(row), ws.FileFormat);
+        records::ReplaceRecord(row, *ConvertRecord(records::RecordText(row), ws.FileFormat));
         rewritten.add(rowIndex);
     }
-    ws.FileFormat = OtherLayout(ws.FileFormat);
-    ws.View.Format = ws.FileFormat;
+    ws.FileFormat = records::RulesOf(ws.FileFormat).convertsTo;
+    ws.View.Format = records::LayoutName(ws.FileFormat);
     ws.SelectedRow = 0;
     ws.Modified = true;
     ws::SetStatus(ws, frontEnd);

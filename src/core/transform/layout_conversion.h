@@ -6,16 +6,15 @@
 #include <string_view>
 
 #include "core/port/front_end.h"
+#include "core/records/layout.h"
 #include "core/workspace/workspace.h"
 
 namespace tarnwick::transform {
 
-// The layout a conversion from fileFormat produces.
-std::string OtherLayout(const std::string &fileFormat);
-
-// One record text converted from fileFormat to the other layout. An end-of-file record (type
-// "01") comes back as it is; nullopt when the new count and address need more than six digits.
-std::optional<std::string> ConvertRecord(std::string_view record, const std::string &fileFormat);
+// One record text converted from layout to the one "Change format" produces. An end-of-file record
+// (type "01") comes back as it is; nullopt when the new count and address need more than six
+// digits.
+std::optional<std::string> ConvertRecord(std::string_view record, records::Layout layout);
 
 // List index of the first row the conversion cannot write, nullopt when every row can be.
 std::optional<int> FirstUnconvertibleRow(const workspace::Workspace &ws);

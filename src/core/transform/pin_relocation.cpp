@@ -22,9 +22,9 @@ port::RowRange RemapIoPin(ws::Workspace &ws, port::FrontEnd &frontEnd)
     const int programRows = std::min(ws.LastProgramRow, ws.RowCount());
     for (int rowIndex = 0; rowIndex < programRows; ++rowIndex) {
         std::string &row = ws.Rows[static_cast<std::size_t>(rowIndex)];
-        std::string record(ws::RecordText(row));
-        if (records::RemapIoPinInRow(record, 1, ws.FileFormat, ws.IoPin)) {
-            row = row.substr(0, 6) + record;
+        if (const auto moved =
+                records::MoveIoPin(records::RecordText(row), ws.FileFormat, ws.IoPin)) {
+            records::ReplaceRecord(row, *moved);
             changed.add(rowIndex);
         }
     }

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "core/io/file_reader.h"
+#include "core/records/row.h"
 #include "core/workspace/workspace.h"
 
 namespace tarnwick::workspace {
 
 namespace {
 
-constexpr std::size_t kRowLabelRoom = 6;
 
 bool IsBlank(std::string_view line)
 {
@@ -44,7 +44,7 @@ std::vector<std::string> SplitNonBlankLines(const std::string &bytes)
         if (!IsBlank(line)) {
             // Room for the row label in front, so listing the line as a row copies nothing.
             std::string &kept = lines.emplace_back();
-            kept.reserve(line.size() + kRowLabelRoom);
+            kept.reserve(line.size() + records::kRowLabelWidth);
             kept.assign(line);
         }
         // Whatever CR and LF follow only end lines, and a blank line between them is skipped.
@@ -85,7 +85,7 @@ void ForEachImagePiece(const std::vector<std::string> &rows, const io::ByteSink 
 {
     io::PieceWriter writer(sink);
     for (const std::string &row : rows) {
-        writer.write(RecordText(row));
+        writer.write(records::RecordText(row));
         writer.write("\r\n");
     }
 }

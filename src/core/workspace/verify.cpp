@@ -2,10 +2,14 @@
 #include "core/workspace/verify.h"
 
 #include "core/records/hex_text.h"
+#include "core/records/layout.h"
 #include "core/records/port_b.h"
+#include "core/records/row.h"
 
 namespace tarnwick::workspace {
 
+using records::ByteOrder;
+using records::Layout;
 using records::Positions;
 using records::ReadHex;
 
@@ -18,30 +22,21 @@ constexpr std::int64_t kEepromData = 0x2100;
 // Addresses from here on lie outside the chip's map.
 constexpr std::int64_t kFirstUnmappedAddress = 0x8000;
 
-// (twice / 2) rounded to the nearest integer, an exact half going to the even neighbour.
-std::int64_t HalfToEven(std::int64_t twice)
-{
-    const std::int64_t floor = twice >= 0 ? twice / 2 : -((-twice + 1) / 2);
-    if (twice % 2 == 0)
-        return floor;
-    return floor % 2 == 0 ? floor : floor + 1;
-}
-
 // The word address of a record's last word: (a + b) / divisor - 1, halves to even.
 std::int64_t LastLocation(std::int64_t address, std::int64_t count, int divisor)
 {
-    return HalfToEven(2 * (address + count) / divisor - 2);
+    return records::HalfToEven(2 * (address + count) / divisor - 2);
 }
 
 std::string LocationText(std::int64_t location, const char *none)
 {
     return location == 0 ? std::string(none)
-                         : records::PadHex4(records::ToHex(static_cast<std::uint64_t>(location)));
+                         : records::ToHex(static_cast<std::uint64_t>(location), 4);
 }
 
-std::string IdWordsText(std::string_view record, const std::string &fileFormat)
+std::string IdWordsText(std::string_view record, Layout layout)
 {
-    if (fileFormat == "INHX16") {
+    if (records::RulesOf(layout).idWords == ByteOrder::HighFirst) {
         std::string text(Positions(record, 10, 13));
         for (int first = 14; first <= 22; first += 4)
             text.append(" ").append(Positions(record, first, first + 3));
@@ -51,13 +46,6 @@ std::string IdWordsText(std::string_view record, const std::string &fileFormat)
 }
 
 } // namespace
-
-LayoutRules RulesFor(const std::string &fileFormat)
-{
-    if (fileFormat == "INHX8M")
-        return {2, 2};
-    return {4, 1};
-}
 
 AddressClass Classify(std::int64_t address, std::int64_t count, int addressDivisor)
 {
@@ -80,18 +68,18 @@ void Identify(Workspace &ws, std::string_view record)
     const auto count = static_cast<std::int64_t>(ReadHex(Positions(record, 2, 3)));
     const auto length = static_cast<std::int64_t>(record.size());
     if (4 * count + 11 == length)
-        ws.FileFormat = "INHX16";
+        ws.FileFormat = Layout::Inhx16;
     else if (2 * count + 11 == length)
-        ws.FileFormat = "INHX8M";
+        ws.FileFormat = Layout::Inhx8m;
     else
-        ws.FileFormat = "UNKNOWN";
-    ws.View.Format = ws.FileFormat;
+        ws.FileFormat = Layout::Unknown;
+    ws.View.Format = records::LayoutName(ws.FileFormat);
 }
 
 void SetConfig(Workspace &ws, std::string_view word)
 {
     std::string text(word);
-    if (ws.FileFormat == "INHX8M")
+    if (records::RulesOf(ws.FileFormat).dataWords == ByteOrder::LowFirst)
         text = records::SwapWordBytes(text, false);
     const std::uint64_t value = ReadHex(text);
     static constexpr const char *kOscillators[] = {"LP", "XT", "HS", "RC"};
@@ -131,17 +119,18 @@ void Verify(Workspace &ws)
 
     for (int rowIndex = 0; rowIndex < ws.RowCount(); ++rowIndex) {
         const int rowNumber = rowIndex + 1;
-        const std::string_view record = RecordText(ws.Rows[static_cast<std::size_t>(rowIndex)]);
-        if (ws.FileFormat.empty())
+        const std::string_view record =
+            records::RecordText(ws.Rows[static_cast<std::size_t>(rowIndex)]);
+        if (ws.FileFormat == Layout::None)
             Identify(ws, record);
         if (ws.IoPin == kNoPin) {
-            std::string text(record);
-            records::RemapIoPinInRow(text, 0, ws.FileFormat, ws.IoPin);
-            if (ws.IoPin != kNoPin)
-                ws.View.IO_PIN = ws.IoPin;
+            if (const auto pin = records::FindIoPin(record, ws.FileFormat)) {
+                ws.IoPin = *pin;
+                ws.View.IO_PIN = *pin;
+            }
         }
 
-        const LayoutRules rules = RulesFor(ws.FileFormat);
+        const records::LayoutRules &rules = records::RulesOf(ws.FileFormat);
         lastRecord = record;
         const auto length = static_cast<std::int64_t>(record.size());
         const auto address = static_cast<std::int64_t>(ReadHex(Positions(record, 4, 7)));

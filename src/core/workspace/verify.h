@@ -8,14 +8,6 @@
 
 namespace tarnwick::workspace {
 
-// Layout rules of a FileFormat; "UNKNOWN" measures like INHX16 and reads words like neither.
-struct LayoutRules
-{
-    int charsPerCountUnit;
-    int addressDivisor;
-};
-LayoutRules RulesFor(const std::string &fileFormat);
-
 // The chip's memory map by a record's start address, tested in this order.
 enum class AddressClass { Program, IdWords, ConfigWord, EepromData, None };
 AddressClass Classify(std::int64_t address, std::int64_t count, int addressDivisor);

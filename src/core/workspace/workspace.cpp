@@ -3,11 +3,6 @@
 
 namespace tarnwick::workspace {
 
-std::string_view RecordText(const std::string &row)
-{
-    return row.size() > 6 ? std::string_view(row).substr(6) : std::string_view();
-}
-
 void SetStatus(Workspace &ws, port::FrontEnd &frontEnd)
 {
     SetStatus(ws, frontEnd, "Idle", StatusColour::Black);
@@ -26,7 +21,7 @@ void Clear_Disable(Workspace &ws)
     ws.View.ViewerrorsEnabled = false;
     ws.View.FormatChangeEnabled = false;
     ws.View.IO_PINEnabled = false;
-    ws.FileFormat.clear();
+    ws.FileFormat = records::Layout::None;
     ws.IoPin = kNoPin;
     ws.ErrorLog.clear();
     ws.LastProgramRow = 0;

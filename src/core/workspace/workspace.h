@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/port/front_end.h"
+#include "core/records/layout.h"
+#include "core/records/row.h"
 
 namespace tarnwick::workspace {
 
@@ -29,7 +31,7 @@ struct Workspace
 {
     // Each row is RowLabel(row number) followed by the record text.
     std::vector<std::string> Rows;
-    std::string FileFormat; // "", "INHX8M", "INHX16" or "UNKNOWN"
+    records::Layout FileFormat = records::Layout::None;
     std::string ErrorLog;
     int IoPin = 0;
     int ConfigRow = 0;      // row number, 0 for none
@@ -43,9 +45,6 @@ struct Workspace
     int RowCount() const { return static_cast<int>(Rows.size()); }
     bool HasRow(int rowIndex) const { return rowIndex >= 0 && rowIndex < RowCount(); }
 };
-
-// The record text of a row: everything after its six-character label.
-std::string_view RecordText(const std::string &row);
 
 // Both tell frontEnd, so a window paints the status line before long work starts.
 void SetStatus(Workspace &ws, port::FrontEnd &frontEnd);
