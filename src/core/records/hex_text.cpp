@@ -65,25 +65,45 @@ bool IsHexNumber(std::string_view text)
     return !text.empty() && std::all_of(text.begin(), text.end(), IsHexDigit);
 }
 
-void AppendHex(std::string &text, std::uint64_t value, int minDigits)
+namespace {
+
+constexpr int kMostDigits = 16; // of a 64-bit value
+
+// Writes value's digits, at least minDigits up to kMostDigits, so that they end at end; returns
+// where they start.
+char *WriteHex(char *end, std::uint64_t value, int minDigits)
 {
-    char digits[16];
-    int size = 0;
+    char *first = end;
     do {
-        digits[size++] = kHexDigits[value % 16];
+        *--first = kHexDigits[value % 16];
         value /= 16;
     } while (value != 0);
-    for (int pad = minDigits - size; pad > 0; --pad)
-        text += '0';
-    while (size > 0)
-        text += digits[--size];
+    for (char *least = end - std::min(minDigits, kMostDigits); first > least;)
+        *--first = '0';
+    return first;
+}
+
+} // namespace
+
+void AppendHex(std::string &text, std::uint64_t value, int minDigits)
+{
+    char buffer[kMostDigits];
+    char *end = buffer + kMostDigits;
+    char *first = WriteHex(end, value, minDigits);
+    if (minDigits > kMostDigits)
+        text.append(static_cast<std::size_t>(minDigits - kMostDigits), '0');
+    text.append(first, end);
 }
 
 std::string ToHex(std::uint64_t value, int minDigits)
 {
-    std::string text;
-    AppendHex(text, value, minDigits);
-    return text;
+    char buffer[kMostDigits];
+    char *end = buffer + kMostDigits;
+    char *first = WriteHex(end, value, minDigits);
+    if (minDigits > kMostDigits)
+        return std::string(static_cast<std::size_t>(minDigits - kMostDigits), '0')
+            .append(first, end);
+    return std::string(first, end);
 }
 
 std::string RecordChecksum(std::string_view text)
@@ -105,7 +125,9 @@ std::string RecordChecksum(std::string_view text)
             sum += high;
     }
     const unsigned checksum = (256 - (sum & 0xFF)) & 0xFF;
-    return ToHex(checksum, 2);
+    // Two digits from the table at once: verification formats one checksum per record, and
+    // this is measurably faster there than the general formatter.
+    return {kHexDigits[checksum >> 4], kHexDigits[checksum & 0xF]};
 }
 
 std::string SwapWordBytes(std::string_view text, bool insertBlank)

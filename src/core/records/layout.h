@@ -42,6 +42,12 @@ constexpr std::string_view LayoutName(Layout layout)
 
 // (twice / 2) rounded to the nearest integer, an exact half going to the even neighbour: how a
 // byte count or address becomes words.
-std::int64_t HalfToEven(std::int64_t twice);
+constexpr std::int64_t HalfToEven(std::int64_t twice)
+{
+    const std::int64_t floor = twice >= 0 ? twice / 2 : -((-twice + 1) / 2);
+    if (twice % 2 == 0)
+        return floor;
+    return floor % 2 == 0 ? floor : floor + 1;
+}
 
 } // namespace tarnwick::records
