@@ -81,10 +81,12 @@ std::optional<std::string> MoveIoPin(std::string_view record, Layout layout, int
 
     if (RulesOf(layout).dataWords == ByteOrder::LowFirst)
         data = SwapWordBytes(data, false);
-    std::string body(Positions(record, 2, 9));
-    body += data;
-    std::string moved = ":" + body;
-    moved += RecordChecksum(body);
+    std::string moved;
+    moved.reserve(record.size());
+    moved += ':';
+    moved += Positions(record, 2, 9);
+    moved += data;
+    moved += RecordChecksum(std::string_view(moved).substr(1));
     return moved;
 }
 
