@@ -375,7 +375,7 @@ using AsmFile = tarnwick::testing::TempFolderTest;
 
 TEST_F(AsmFile, WritesEveryLineAfterTheHeaderWithCrLf)
 {
-    Workspace ws = ProgramRows("INHX8M", {":04000000852800004F"}); // GOTO 0x085, NOP
+    Workspace ws = ProgramRows(Layout::Inhx8m, {":04000000852800004F"}); // GOTO 0x085, NOP
     ws.ConfigRow = 2;
     const fs::path path = m_dir / "prog.Asm";
     ASSERT_FALSE(SaveAsmFile(ws, path.string()));
@@ -396,7 +396,7 @@ TEST_F(AsmFile, ExportWritesBesideTheImage)
     const fs::path image = m_dir / "rev.2" / "prog.hex";
     fs::create_directories(image.parent_path());
     std::ofstream(image, std::ios::binary) << ":00000001FF\r\n";
-    const Workspace ws = ProgramRows("INHX8M", {":020000000000FE"}); // NOP
+    const Workspace ws = ProgramRows(Layout::Inhx8m, {":020000000000FE"}); // NOP
     EXPECT_EQ(ExportAsmFile(ws, image.string()), std::nullopt);
     EXPECT_EQ(read(m_dir / "rev.2" / "prog.Asm"), "L0000\tNOP\r\n");
     EXPECT_EQ(read(image), ":00000001FF\r\n");
@@ -407,7 +407,7 @@ TEST_F(AsmFile, FailureReportsTheFileAndLeavesNothing)
 {
     // Running as root ignores folder permissions, so the folder is missing or a folder is in
     // the way of the file.
-    const Workspace ws = ProgramRows("INHX8M", {":020000000000FE"}); // NOP
+    const Workspace ws = ProgramRows(Layout::Inhx8m, {":020000000000FE"}); // NOP
     const std::string missing = (m_dir / "missing" / "prog.Asm").string();
     const auto noFolder = SaveAsmFile(ws, missing);
     ASSERT_TRUE(noFolder);
@@ -424,7 +424,7 @@ TEST_F(AsmFile, FailureReportsTheFileAndLeavesNothing)
 
 TEST_F(AsmFile, RefusesToReplaceTheImageItself)
 {
-    const Workspace ws = ProgramRows("INHX8M", {":020000000000FE"}); // NOP
+    const Workspace ws = ProgramRows(Layout::Inhx8m, {":020000000000FE"}); // NOP
     const std::string image = ":00000001FF\r\n";
     struct Case
     {
