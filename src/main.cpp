@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QScreen>
+#include <QSettings>
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,9 +42,12 @@ int main(int argc, char *argv[])
         icon.addPixmap(tarnwick::ui::ProgramIcon(size));
     QApplication::setWindowIcon(icon);
 
+    QSettings settings(
+        QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick")); // outlives the window
     tarnwick::ui::QtPrompter prompter;
     tarnwick::ui::MainForm window(prompter);
     prompter.setOwner(&window);
+    window.rememberChipIn(&settings);
     // The window opens centred on the screen.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         window.adjustSize();

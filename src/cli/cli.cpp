@@ -14,6 +14,7 @@
 #include "core/io/atomic_writer.h"
 #include "core/keycode/converter_checks.h"
 #include "core/port/front_end.h"
+#include "core/records/chip.h"
 #include "core/transform/layout_conversion.h"
 #include "core/transform/pin_relocation.h"
 #include "core/workspace/image_file.h"
@@ -33,16 +34,20 @@ using workspace::Workspace;
 constexpr const char *kUsage = R"(Usage: tarnwick-cli COMMAND ...
 
   verify IMAGE                 print the error report; exit 1 when the image has faults
-  info IMAGE                   print the layout, locations, settings and pin
+  info IMAGE [--chip CHIP]     print the layout, locations, settings and pin
   convert IMAGE [-o OUT]       convert a clean image between INHX8M and INHX16
   pin IMAGE --to N [-o OUT]    move the firmware of a clean image to port B pin RB N (0-7)
-  config IMAGE [--osc LP|XT|HS|RC] [--wdt on|off] [--pwrt on|off] [--cp on|off] [-o OUT]
+  config IMAGE [--osc LP|XT|HS|RC] [--wdt on|off] [--pwrt on|off] [--cp on|off]
+         [--chip CHIP] [-o OUT]
                                rebuild the configuration word from its settings
   disasm IMAGE [-o OUT]        write the disassembly listing (.Asm lines)
   keycode HEXKEY ROW           the Vantrel key code of a 2-digit hex key in row 0-6
   hexkey KEYCODE ROW           the hex key of a 4-digit Vantrel key code in row 0-6
   --help                       this text
   Without -o, or with -o -, the result goes to standard output.
+  --chip 16c84|16f84|16f84a    the chip whose configuration word is read and written
+                               (default 16c84); the 16F84 and 16F84A turn on the power-up
+                               timer with a 0 and protect code with bits 13-4 together
   --version                    the program's version
 
 Exit status: 0 success and a clean image; 1 the image has faults or the command was
@@ -350,10 +355,13 @@ int Info(Context &context)
     PrintField(context.out, "Last program location", ws.View.LastProgLoc);
     PrintField(context.out, "Last data location", ws.View.LastDataLoc);
     PrintField(context.out, "ID words", idWords);
+    PrintField(context.out, "Chip", std::string(records::RulesOf(ws.Chip).name));
     PrintField(context.out, "Oscillator", ws.View.CFG_OSC);
     PrintField(context.out, "Watchdog", onOff(ws.View.CFG_WDT));
     PrintField(context.out, "Power-up timer", onOff(ws.View.CFG_PWRT));
-    PrintField(context.out, "Code protection", onOff(ws.View.CFG_CP));
+    // A half-protected chip is named as such, so nobody programs it unknowingly.
+    PrintField(context.out, "Code protection",
+        ws.View.CpMixed ? std::string("mixed") : onOff(ws.View.CFG_CP));
     PrintField(context.out, "I/O pin",
         ws.IoPin == workspace::kNoPin ? std::string("none") : "RB" + std::to_string(ws.IoPin));
     PrintField(context.out, "Config row", std::to_string(ws.ConfigRow));
@@ -384,10 +392,10 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
     };
     static const std::map<std::string, Command> kCommands = {
         {"verify", {{}, Verify}},
-        {"info", {{}, Info}},
+        {"info", {{"--chip"}, Info}},
         {"convert", {{"-o"}, Convert}},
         {"pin", {{"--to", "-o"}, Pin}},
-        {"config", {{"--osc", "--wdt", "--pwrt", "--cp", "-o"}, Config}},
+        {"config", {{"--osc", "--wdt", "--pwrt", "--cp", "--chip", "-o"}, Config}},
         {"disasm", {{"-o"}, Disasm}},
         {"keycode", {{}, KeyCode}},
         {"hexkey", {{}, HexKey}},
@@ -415,6 +423,12 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
     if (command == "pin" && !context.options.count("--to"))
         return UsageError(err, "pin needs --to N");
     workspace::StartUp(context.ws, context.frontEnd);
+    if (context.options.count("--chip")) {
+        const auto chip = records::ChipByOption(context.option("--chip"));
+        if (!chip)
+            return UsageError(err, "--chip takes 16c84, 16f84 or 16f84a");
+        context.ws.Chip = *chip;
+    }
     return found->second.run(context);
 }
 

@@ -51,6 +51,7 @@ MainForm::MainForm(port::FrontEnd &dialogs, QWidget *parent)
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     buildWindow();
     buildMenus();
+    buildChipMenu();
     setUpDesktop();
 
     ws::StartUp(m_ws, m_frontEnd);
@@ -243,6 +244,7 @@ void MainForm::refreshFromState()
     m_ioPin->setEnabled(view.IO_PINEnabled);
     m_viewErrors->setEnabled(view.ViewerrorsEnabled);
     m_formatChange->setEnabled(view.FormatChangeEnabled);
+    showChip();
     paintStatus();
 }
 

@@ -8,12 +8,14 @@
 #include "ui/status_line.h"
 #include "ui/window_front_end.h"
 
+class QActionGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
 class QPushButton;
+class QSettings;
 
 namespace tarnwick::ui {
 
@@ -45,6 +47,12 @@ public:
     void paintStatus();          // at once, as long work follows
     void showPinSelectorState(); // enables IO_PIN as View.IO_PINEnabled says
 
+    // Takes the chip the settings hold and keeps each chip chosen there; without settings the
+    // chip is forgotten when the window goes.
+    void rememberChipIn(QSettings *settings);
+    // The configuration is read again by the chip's rules; no row and not Modified change.
+    void chooseChip(records::Chip chip);
+
     void SetStatus(const std::string &message, workspace::StatusColour colour) override;
     void SetStatus() override;
 
@@ -73,6 +81,8 @@ private:
     void buildWindow();
     void buildMenus();
     void setUpDesktop(); // shortcuts, accessible names, dropped files
+    void buildChipMenu();
+    void showChip(); // the menu's tick and the caption under the configuration frame
 
     WindowFrontEnd m_frontEnd;
     workspace::Workspace m_ws;
@@ -92,6 +102,9 @@ private:
     QLabel *m_statusLine = nullptr;
     QPushButton *m_viewErrors = nullptr;
     QPushButton *m_formatChange = nullptr;
+    QActionGroup *m_chipGroup = nullptr;
+    QLabel *m_chipCaption = nullptr;
+    QSettings *m_chipSettings = nullptr;
 };
 
 } // namespace tarnwick::ui

@@ -119,6 +119,7 @@ TEST_F(CliTest, InfoPrintsNamedValues)
         "Last program location: 0014\n"
         "Last data location: 2103\n"
         "ID words: 0001 0002 0003 0004\n"
+        "Chip: PIC16C84\n"
         "Oscillator: XT\n"
         "Watchdog: off\n"
         "Power-up timer: on\n"
@@ -305,6 +306,58 @@ TEST_F(CliTest, ConfigRebuildsTheConfigurationRecord)
         args.insert(args.end(), bad.begin(), bad.end());
         EXPECT_EQ(run(args).status, 2);
     }
+}
+
+TEST_F(CliTest, ChipDecidesHowTheConfigurationIsReadAndWritten)
+{
+    // 3FF1 is a PIC16F84A source's XT, power-up timer on, nothing protected; 0011 has bits
+    // 13-5 clear and bit 4 set, half protected on a PIC16F84A.
+    const std::string open = write("open.hex", ":012007003FF1A8\n:00000001FF\n");
+    const std::string half = write("half.hex", ":012007000011C7\n:00000001FF\n");
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string part; // of standard output
+    };
+    const Case cases[] = {
+        {{"info", open},
+            "Chip: PIC16C84\nOscillator: XT\nWatchdog: off\nPower-up timer: off\n"
+            "Code protection: off\n"},
+        {{"info", open, "--chip", "16c84"}, "Chip: PIC16C84\n"},
+        {{"info", open, "--chip", "16f84"},
+            "Chip: PIC16F84\nOscillator: XT\nWatchdog: off\n"
+            "Power-up timer: on\nCode protection: off\n"},
+        {{"info", "--chip", "16f84a", open},
+            "Chip: PIC16F84A\nOscillator: XT\nWatchdog: off\n"
+            "Power-up timer: on\nCode protection: off\n"},
+        {{"info", half, "--chip", "16f84a"}, "Power-up timer: on\nCode protection: mixed\n"},
+        {{"info", half}, "Power-up timer: off\nCode protection: off\n"},
+        // The words gpasm writes from p16f84a.inc for the same settings.
+        {{"config", open, "--chip", "16f84a"}, ":012007003FF1A8\r\n"},
+        {{"config", open, "--chip", "16f84a", "--cp", "on"}, ":012007000001D7\r\n"},
+        {{"config", half, "--chip", "16f84", "--cp", "off"}, ":012007003FF1A8\r\n"},
+        {{"config", open, "--chip", "16f84a", "--pwrt", "off"}, ":012007003FF9A0\r\n"},
+        // The PIC16C84 reads the timer as off and its editor clears bits 13-5.
+        {{"config", open}, ":012007000011C7\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.part);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_NE(result.out.find(c.part), std::string::npos) << result.out;
+    }
+
+    for (const auto &bad : {std::vector<std::string>{"info", open, "--chip", "16F84A"},
+             {"info", open, "--chip", "pic16f84a"}, {"config", open, "--chip", "16f877"},
+             {"info", open, "--chip"}, {"verify", open, "--chip", "16f84a"}}) {
+        SCOPED_TRACE(bad.back());
+        const Result result = run(bad);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_NE(run({"info", open, "--chip", "16f877"}).err.find("16c84, 16f84 or 16f84a"),
+        std::string::npos);
 }
 
 TEST_F(CliTest, DisasmWritesTheListing)

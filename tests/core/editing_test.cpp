@@ -6,6 +6,7 @@
 #include "scripted_prompter.h"
 #include "workspace_fixture.h"
 
+using tarnwick::records::Chip;
 using tarnwick::records::Layout;
 using namespace tarnwick::editing;
 using namespace tarnwick::port;
@@ -56,16 +57,18 @@ TEST(ConfigWord, SpellsTheSettings)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("'" + c.settings.CFG_OSC + "' -> " + c.word);
-        EXPECT_EQ(ConfigWord(c.settings), c.word);
+        EXPECT_EQ(ConfigWord(c.settings, Chip::Pic16C84), c.word);
     }
 }
 
 TEST(BuildConfigRow, RebuildsTheWorkedRecordsInBothLayouts)
 {
     const ConfigSettings xtWithWatchdog = Settings("XT", false, false, true);
-    EXPECT_EQ(BuildConfigRow("0003  :012007003FF1A8", xtWithWatchdog, Layout::Inhx16),
+    EXPECT_EQ(
+        BuildConfigRow("0003  :012007003FF1A8", xtWithWatchdog, Layout::Inhx16, Chip::Pic16C84),
         "0003  :012007000015C3");
-    EXPECT_EQ(BuildConfigRow("0003  :02400E00F13F80", xtWithWatchdog, Layout::Inhx8m),
+    EXPECT_EQ(
+        BuildConfigRow("0003  :02400E00F13F80", xtWithWatchdog, Layout::Inhx8m, Chip::Pic16C84),
         "0003  :02400E0015009B");
 }
 
@@ -73,19 +76,22 @@ TEST(BuildConfigRow, UnchangedSettingsDropTheUpperBitsAndRenewTheChecksum)
 {
     const Workspace ws = VerifiedWorkspace(kCleanInhx16);
     ASSERT_EQ(ws.ConfigRow, 3);
-    EXPECT_EQ(
-        BuildConfigRow(ws.Rows[2], ReadSettings(ws.View), ws.FileFormat), "0003  :012007000011C7");
+    EXPECT_EQ(BuildConfigRow(ws.Rows[2], ReadSettings(ws.View), ws.FileFormat, ws.Chip),
+        "0003  :012007000011C7");
     // A stale checksum is not kept either.
-    EXPECT_EQ(BuildConfigRow("0003  :012007003FF100", ReadSettings(ws.View), ws.FileFormat),
+    EXPECT_EQ(
+        BuildConfigRow("0003  :012007003FF100", ReadSettings(ws.View), ws.FileFormat, ws.Chip),
         "0003  :012007000011C7");
 }
 
 TEST(BuildConfigRow, KeepsTheOtherWordsOfALongerRecord)
 {
     const ConfigSettings xtWithWatchdog = Settings("XT", false, false, true);
-    EXPECT_EQ(BuildConfigRow("0007  :022007003FF1123461", xtWithWatchdog, Layout::Inhx16),
+    EXPECT_EQ(
+        BuildConfigRow("0007  :022007003FF1123461", xtWithWatchdog, Layout::Inhx16, Chip::Pic16C84),
         "0007  :02200700001512347C");
-    EXPECT_EQ(BuildConfigRow("0007  :04400E00F13F341238", xtWithWatchdog, Layout::Inhx8m),
+    EXPECT_EQ(
+        BuildConfigRow("0007  :04400E00F13F341238", xtWithWatchdog, Layout::Inhx8m, Chip::Pic16C84),
         "0007  :04400E001500341253");
 
     // The rebuilt record still verifies clean.
@@ -93,7 +99,7 @@ TEST(BuildConfigRow, KeepsTheOtherWordsOfALongerRecord)
     records[2] = ":022007003FF1123461";
     Workspace ws = VerifiedWorkspace(records);
     ASSERT_EQ(ws.ErrorLog, "");
-    ws.Rows[2] = BuildConfigRow(ws.Rows[2], xtWithWatchdog, ws.FileFormat);
+    ws.Rows[2] = BuildConfigRow(ws.Rows[2], xtWithWatchdog, ws.FileFormat, ws.Chip);
     Verify(ws);
     EXPECT_EQ(ws.ErrorLog, "");
 }
@@ -103,7 +109,7 @@ TEST(BuildConfigRow, LeavesARecordWithoutAWholeWordAlone)
     const ConfigSettings settings = Settings("HS", true, true, true);
     for (const std::string row : {"0003  :012007003FF1A", "0003  :0120070", "0003  ", ""}) {
         SCOPED_TRACE(row);
-        EXPECT_EQ(BuildConfigRow(row, settings, Layout::Inhx16), row);
+        EXPECT_EQ(BuildConfigRow(row, settings, Layout::Inhx16, Chip::Pic16C84), row);
     }
 }
 

@@ -17,12 +17,14 @@
 #include <functional>
 #include <memory>
 
+#include "modal_driver.h"
 #include "scripted_prompter.h"
 #include "ui/main_form.h"
 #include "window_helpers.h"
 
 using tarnwick::testing::Child;
 using tarnwick::testing::Latin1;
+using tarnwick::testing::ModalDriver;
 using tarnwick::testing::ScriptedPrompter;
 using tarnwick::testing::StatusText;
 using tarnwick::ui::MainForm;
@@ -41,43 +43,6 @@ QString LogLine(int rowNumber, const QString &message)
         .arg(rowNumber, 4, 10, QLatin1Char('0'))
         .arg(message, -29);
 }
-
-// Runs an action on the next modal window once it is up. The editors block in exec(), so this is
-// how a test reaches them; whatever the action leaves open is closed so that no test hangs.
-class ModalDriver
-{
-public:
-    explicit ModalDriver(std::function<void(QWidget *)> action)
-    {
-        m_poll.setInterval(5);
-        QObject::connect(&m_poll, &QTimer::timeout, [this, action] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            m_poll.stop();
-            m_ran = true;
-            m_objectName = modal->objectName();
-            QPointer<QWidget> guard(modal);
-            action(modal);
-            if (guard && guard->isVisible()) {
-                m_leftOpen = true;
-                if (auto *dialog = qobject_cast<QDialog *>(guard.data()))
-                    dialog->done(QDialog::Rejected);
-            }
-        });
-        m_poll.start();
-    }
-
-    bool ran() const { return m_ran; }
-    bool leftOpen() const { return m_leftOpen; }
-    QString objectName() const { return m_objectName; }
-
-private:
-    QTimer m_poll;
-    bool m_ran = false;
-    bool m_leftOpen = false;
-    QString m_objectName;
-};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Building the configuration word and its record.
 #include "core/editing/config_word.h"
 
+#include "core/records/chip.h"
 #include "core/records/hex_text.h"
 #include "core/records/row.h"
 
@@ -11,21 +12,18 @@ namespace {
 struct OscillatorCode
 {
     const char *text;
-    const char *bits; // bits 1-0
+    std::uint64_t bits; // bits 1-0
 };
 
 constexpr OscillatorCode kOscillators[] = {
-    {"LP", "00"},
-    {"XT", "01"},
-    {"HS", "10"},
-    {"RC", "11"},
+    {"LP", 0},
+    {"XT", 1},
+    {"HS", 2},
+    {"RC", 3},
 };
 
-// Positions of the word's 14 binary digits, 1 being bit 13.
-constexpr std::size_t kCpDigit = 10;
-constexpr std::size_t kPwrtDigit = 11;
-constexpr std::size_t kWdtDigit = 12;
-constexpr std::size_t kOscDigits = 13;
+constexpr std::uint64_t kWdtBit = 0x4;
+constexpr std::uint64_t kPwrtBit = 0x8;
 
 } // namespace
 
@@ -40,29 +38,33 @@ void WriteSettings(const ConfigSettings &settings, workspace::MainView &view)
     view.CFG_CP = settings.CFG_CP;
     view.CFG_PWRT = settings.CFG_PWRT;
     view.CFG_WDT = settings.CFG_WDT;
+    view.CpMixed = false; // the editor writes every protection bit alike
 }
 
-std::string ConfigWord(const ConfigSettings &settings)
+std::string ConfigWord(const ConfigSettings &settings, records::Chip chip)
 {
-    std::string digits(14, '0');
+    const records::ChipRules &rules = records::RulesOf(chip);
+    std::uint64_t word = 0; // bits no setting covers stay 0
     for (const auto &oscillator : kOscillators) {
         if (settings.CFG_OSC == oscillator.text)
-            digits.replace(kOscDigits - 1, 2, oscillator.bits);
+            word |= oscillator.bits;
     }
-    digits[kWdtDigit - 1] = settings.CFG_WDT ? '1' : '0';
-    digits[kPwrtDigit - 1] = settings.CFG_PWRT ? '1' : '0';
-    digits[kCpDigit - 1] = settings.CFG_CP ? '0' : '1'; // code protection is active low
-    const auto value = static_cast<std::uint64_t>(records::FromBinaryString(digits));
-    return records::ToHex(value, 4);
+    if (settings.CFG_WDT)
+        word |= kWdtBit;
+    if (settings.CFG_PWRT == rules.pwrtOnWhenSet)
+        word |= kPwrtBit;
+    if (!settings.CFG_CP)
+        word |= rules.cpBits; // code protection is active low
+    return records::ToHex(word, 4);
 }
 
-std::string BuildConfigRow(
-    const std::string &row, const ConfigSettings &settings, records::Layout layout)
+std::string BuildConfigRow(const std::string &row, const ConfigSettings &settings,
+    records::Layout layout, records::Chip chip)
 {
     std::string record(records::RecordText(row));
     if (record.size() < kShortestConfigRecord)
         return row;
-    std::string word = ConfigWord(settings);
+    std::string word = ConfigWord(settings, chip);
     if (records::RulesOf(layout).dataWords == records::ByteOrder::LowFirst)
         word = records::SwapWordBytes(word, false);
 

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "core/records/chip.h"
+#include "core/records/layout.h"
 #include "core/workspace/workspace.h"
 
 namespace tarnwick::editing {
@@ -19,8 +21,10 @@ struct ConfigSettings
 ConfigSettings ReadSettings(const workspace::MainView &view);
 void WriteSettings(const ConfigSettings &settings, workspace::MainView &view);
 
-// The word the settings spell, as four upper-case hex digits, high byte first. Bits 13-5 are 0.
-std::string ConfigWord(const ConfigSettings &settings);
+// The word the settings spell for the chip, as four upper-case hex digits, high byte first. Bits
+// the chip does not use are 0; a ticked CP clears every code protection bit, a clear one sets
+// them all.
+std::string ConfigWord(const ConfigSettings &settings, records::Chip chip);
 
 // A record text needs this many characters to hold a whole data word and its checksum.
 inline constexpr std::size_t kShortestConfigRecord = 15;
@@ -29,7 +33,7 @@ inline constexpr std::size_t kShortestConfigRecord = 15;
 // settings' word (low byte first in INHX8M) and a fresh checksum over positions 2 to n-2 written
 // over the last two characters. Every other character, further data words included, is kept. A
 // row whose record text is too short to hold a word is returned unchanged.
-std::string BuildConfigRow(
-    const std::string &row, const ConfigSettings &settings, records::Layout layout);
+std::string BuildConfigRow(const std::string &row, const ConfigSettings &settings,
+    records::Layout layout, records::Chip chip);
 
 } // namespace tarnwick::editing

@@ -65,7 +65,7 @@ void ConfirmConfigEdit(workspace::Workspace &ws, port::FrontEnd &frontEnd, const
     WriteSettings(settings, ws.View);
     if (ws.HasRow(edit.rowIndex))
         ws.Rows[static_cast<std::size_t>(edit.rowIndex)] =
-            BuildConfigRow(edit.keptRow, settings, ws.FileFormat);
+            BuildConfigRow(edit.keptRow, settings, ws.FileFormat, ws.Chip);
     workspace::SetStatus(ws, frontEnd);
 }
 

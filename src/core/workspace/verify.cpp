@@ -86,10 +86,44 @@ void SetConfig(Workspace &ws, std::string_view word)
     ws.View.CFG_OSC = kOscillators[value & 3];
     if (value & 0x4)
         ws.View.CFG_WDT = true;
-    if (value & 0x8)
+    if (records::ReadPowerUpTimer(value, ws.Chip))
         ws.View.CFG_PWRT = true;
-    if (!(value & 0x10))
-        ws.View.CFG_CP = true; // the code protection bit is active low
+    // A half-protected chip shows as protected, so nobody takes it for an open one.
+    switch (records::ReadCodeProtection(value, ws.Chip)) {
+    case records::CodeProtection::Off:
+        break;
+    case records::CodeProtection::Mixed:
+        ws.View.CpMixed = true;
+        [[fallthrough]];
+    case records::CodeProtection::On:
+        ws.View.CFG_CP = true;
+        break;
+    }
+}
+
+void RereadConfig(Workspace &ws)
+{
+    ws.View.CFG_OSC.clear();
+    ws.View.CFG_CP = false;
+    ws.View.CpMixed = false;
+    ws.View.CFG_PWRT = false;
+    ws.View.CFG_WDT = false;
+    if (ws.FileFormat == Layout::None)
+        return;
+    const records::LayoutRules &rules = records::RulesOf(ws.FileFormat);
+    for (const std::string &row : ws.Rows) {
+        const std::string_view record = records::RecordText(row);
+        const auto address = static_cast<std::int64_t>(ReadHex(Positions(record, 4, 7)));
+        const auto count = static_cast<std::int64_t>(ReadHex(Positions(record, 2, 3)));
+        if (Classify(address, count, rules.addressDivisor) == AddressClass::ConfigWord)
+            SetConfig(ws, Positions(record, 10, 13));
+    }
+}
+
+void ChooseChip(Workspace &ws, records::Chip chip)
+{
+    ws.Chip = chip;
+    RereadConfig(ws);
 }
 
 void FillWithError(Workspace &ws, std::int64_t rowNumber, const std::string &message)

@@ -36,6 +36,7 @@ void Clear_Disable(Workspace &ws)
     ws.View.IDWords.clear();
     ws.View.CFG_OSC.clear();
     ws.View.CFG_CP = false;
+    ws.View.CpMixed = false;
     ws.View.CFG_WDT = false;
     ws.View.CFG_PWRT = false;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/port/front_end.h"
+#include "core/records/chip.h"
 #include "core/records/layout.h"
 #include "core/records/row.h"
 
@@ -21,7 +22,8 @@ struct MainView
     std::string FileName, Format, LastProgLoc, LastDataLoc, IDWords;
     std::string CFG_OSC;
     bool CFG_CP = false, CFG_PWRT = false, CFG_WDT = false;
-    int IO_PIN = 0; // selected item of the pin selector
+    bool CpMixed = false; // CFG_CP is ticked for a word whose protection bits disagree
+    int IO_PIN = 0;       // selected item of the pin selector
     bool ViewerrorsEnabled = false, FormatChangeEnabled = false, IO_PINEnabled = false;
     std::string StatusText;
     StatusColour StatusTextColour = StatusColour::Black;
@@ -40,6 +42,8 @@ struct Workspace
     int SelectedRow = 0;    // list index; may point past the end after a shorter file
     bool Modified = false;
     std::string CurrentPath;
+    // Decides how the configuration word is read and written; it outlives every file.
+    records::Chip Chip = records::Chip::Pic16C84;
     MainView View;
 
     int RowCount() const { return static_cast<int>(Rows.size()); }
