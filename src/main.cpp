@@ -42,8 +42,8 @@ int main(int argc, char *argv[])
         icon.addPixmap(tarnwick::ui::ProgramIcon(size));
     QApplication::setWindowIcon(icon);
 
-    QSettings settings(
-        QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick")); // outlives the window
+    // Made first, so it outlives the window that keeps the chip in it.
+    QSettings settings(QStringLiteral("Tarnwick"), QStringLiteral("Tarnwick"));
     tarnwick::ui::QtPrompter prompter;
     tarnwick::ui::MainForm window(prompter);
     prompter.setOwner(&window);

@@ -48,8 +48,9 @@ constexpr const char *kUsage = R"(Usage: tarnwick-cli COMMAND ...
   --version                    the program's version
 
 CHIP is 16c84 (the default), 16f84 or 16f84a: the chip by whose rules info and config read
-the configuration word and config writes it. The 16F84 and 16F84A turn the power-up timer on with bit 3 at 0 and
-protect code with bits 13-4 together; the 16C84 uses bit 3 at 1 and bit 4 alone.
+the configuration word and config writes it. The 16F84 and 16F84A turn the power-up timer
+on with bit 3 at 0 and protect code with bits 13-4 together; the 16C84 uses bit 3 at 1 and
+bit 4 alone.
 
 Exit status: 0 success and a clean image; 1 the image has faults or the command was
 refused for a reason in the image; 2 usage error, or a file that cannot be read or written.

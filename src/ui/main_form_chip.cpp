@@ -34,7 +34,6 @@ void MainForm::buildChipMenu()
     QAction *before = findChild<QAction *>(QStringLiteral("About"));
     auto *menu = new QMenu(QStringLiteral("C&hip"), this);
     menu->setObjectName(QStringLiteral("Chip"));
-    menu->setAccessibleName(QStringLiteral("Chip"));
     menuBar()->insertMenu(before, menu);
 
     m_chipGroup = new QActionGroup(this);
