@@ -1,8 +1,9 @@
-// Benchmarks of the main window: opening an image until it is painted, and an edit of one row
-// with its re-verification and repaint.
+// Benchmarks of the windows: opening an image until it is painted, an edit of one row with its
+// re-verification and repaint, a row of a megabyte, and the disassembler window on big images.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QListView>
 
 #include <filesystem>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include "core/workspace/verify.h"
 #include "scripted_prompter.h"
 #include "test_images.h"
+#include "ui/disasm_form.h"
 #include "ui/main_form.h"
 
 using namespace tarnwick;
@@ -23,6 +25,37 @@ struct Image
     std::string name, path;
     std::size_t size;
 };
+
+// 16 MiB of rows that each hold the chip's 1024 program words, far more than a record's count
+// byte can say: a listing of four million lines.
+std::string MakeHugeImage()
+{
+    const std::string chip = bench::MakeImage(bench::Shapes().front(), bench::Layout::Inhx16);
+    std::string words;
+    for (std::size_t start = 0, end; (end = chip.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+        const std::string_view record = std::string_view(chip).substr(start, end - start);
+        if (record.substr(7, 2) == "00" && record.substr(3, 2) < "20") // program memory
+            words += record.substr(9, record.size() - 11);
+    }
+    const std::string row = ":00000000" + words + "00\r\n";
+    std::string image;
+    while (image.size() + row.size() <= 16u << 20)
+        image += row;
+    return image + ":00000001FF\r\n";
+}
+
+// One record of a megabyte: a single row the list must size and paint.
+std::string MakeLongLineImage()
+{
+    return ":FF000000" + std::string(1u << 20, '0') + "00\r\n:00000001FF\r\n";
+}
+
+// The listing covers every row even where verification faulted the record lengths.
+void ListWholeImage(workspace::Workspace &ws)
+{
+    ws.LastProgramRow = ws.RowCount() - 1;
+}
 
 // Opening as the command line opens: read, list, verify, then every widget painted.
 void OpenAndPaint(benchmark::State &state, const Image &image)
@@ -65,6 +98,49 @@ void EditVerifyAndPaint(benchmark::State &state, const Image &image)
     }
 }
 
+// The disassembler window as Alt+D opens it: the listing made and the window painted.
+void DisasmOpenAndPaint(benchmark::State &state, const Image &image)
+{
+    testing::ScriptedPrompter prompter;
+    ui::MainForm window(prompter);
+    window.show();
+    window.openImage(image.path);
+    ListWholeImage(window.workspace());
+    QApplication::processEvents();
+    for (auto _ : state) {
+        ui::Disasm listing(window.workspace(), prompter, window, &window);
+        listing.show();
+        QApplication::processEvents(); // the list lays its lines out
+        listing.repaint();
+        state.PauseTiming();
+        listing.hide();
+        state.ResumeTiming();
+    }
+}
+
+// Scrolling the open listing from its top to its end and back, each move painted.
+void DisasmScrollToEnd(benchmark::State &state, const Image &image)
+{
+    testing::ScriptedPrompter prompter;
+    ui::MainForm window(prompter);
+    window.show();
+    window.openImage(image.path);
+    ListWholeImage(window.workspace());
+    ui::Disasm listing(window.workspace(), prompter, window, &window);
+    listing.show();
+    QApplication::processEvents();
+    auto *list = listing.findChild<QListView *>(QStringLiteral("List1"));
+    bool atEnd = false;
+    for (auto _ : state) {
+        atEnd = !atEnd;
+        if (atEnd)
+            list->scrollToBottom();
+        else
+            list->scrollToTop();
+        listing.repaint();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,23 +152,39 @@ int main(int argc, char **argv)
     fs::create_directories(folder);
 
     std::vector<Image> images;
+    const auto addImage = [&](const std::string &name, const std::string &fileName,
+                              const std::string &bytes) {
+        images.push_back({name, (folder / fileName).string(), bytes.size()});
+        return !io::WriteFileAtomic(images.back().path, bytes);
+    };
     for (const auto &shape : bench::Shapes()) {
         for (bench::Layout layout : {bench::Layout::Inhx8m, bench::Layout::Inhx16}) {
-            const std::string bytes = bench::MakeImage(shape, layout);
-            Image image{shape.name + "-" + bench::FileTag(layout),
-                (folder / bench::FileName(shape, layout)).string(), bytes.size()};
-            if (io::WriteFileAtomic(image.path, bytes))
+            if (!addImage(shape.name + "-" + bench::FileTag(layout), bench::FileName(shape, layout),
+                    bench::MakeImage(shape, layout)))
                 return 2;
-            images.push_back(image);
         }
     }
-    for (const Image &image : images) {
+    const std::size_t shapedImages = images.size();
+    if (!addImage("16mib-inhx16", "16mib-inhx16.hex", MakeHugeImage())
+        || !addImage("1mb-line", "1mb-line.hex", MakeLongLineImage()))
+        return 2;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const Image &image = images[i];
         benchmark::RegisterBenchmark(("open_paint/" + image.name).c_str(),
             [&image](benchmark::State &state) { OpenAndPaint(state, image); })
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("edit_verify_paint/" + image.name).c_str(),
-            [&image](benchmark::State &state) { EditVerifyAndPaint(state, image); })
-            ->Unit(benchmark::kMillisecond);
+        if (i < shapedImages)
+            benchmark::RegisterBenchmark(("edit_verify_paint/" + image.name).c_str(),
+                [&image](benchmark::State &state) { EditVerifyAndPaint(state, image); })
+                ->Unit(benchmark::kMillisecond);
+        if (image.name.rfind("widest", 0) == 0 || image.name.rfind("16mib", 0) == 0) {
+            benchmark::RegisterBenchmark(("disasm_open_paint/" + image.name).c_str(),
+                [&image](benchmark::State &state) { DisasmOpenAndPaint(state, image); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("disasm_scroll_end/" + image.name).c_str(),
+                [&image](benchmark::State &state) { DisasmScrollToEnd(state, image); })
+                ->Unit(benchmark::kMillisecond);
+        }
     }
 
     benchmark::Initialize(&argc, argv);

@@ -3,16 +3,19 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
-#include <QListWidget>
+#include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <array>
 #include <string_view>
+#include <vector>
 
 #include "core/disasm/asm_file.h"
 #include "core/disasm/listing.h"
+#include "ui/listing_model.h"
 #include "ui/twips.h"
 
 namespace tarnwick::ui {
@@ -25,21 +28,32 @@ class TabStopDelegate : public QStyledItemDelegate
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    // Each column is as wide as its widest field among lines that go on past it.
-    void fitColumns(const QStringList &lines, const QFont &font)
+    // Each column is as wide as its widest field among lines that go on past it. The listing
+    // can have millions of lines, so a field's width is the sum of its characters' advances
+    // (kerning left out), read from a table of the 256 characters a line can hold.
+    void fitColumns(const workspace::Workspace &ws, const QFont &font)
     {
         const QFontMetricsF metrics(font);
-        const qreal gap = metrics.horizontalAdvance(QStringLiteral("   "));
-        QList<qreal> widths;
-        for (const QString &line : lines) {
-            const QStringList fields = line.split(QLatin1Char('\t'));
-            for (qsizetype column = 0; column + 1 < fields.size(); ++column) {
+        std::array<qreal, 256> advance{};
+        for (std::size_t code = 0; code < advance.size(); ++code)
+            advance[code] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(code)));
+        std::vector<qreal> widths;
+        disasm::ForEachListingLine(ws, [&](std::string_view line) {
+            std::size_t column = 0;
+            qreal width = 0;
+            for (const char c : line) {
+                if (c != '\t') {
+                    width += advance[static_cast<unsigned char>(c)];
+                    continue;
+                }
                 if (widths.size() <= column)
-                    widths.append(0);
-                widths[column] =
-                    std::max(widths[column], metrics.horizontalAdvance(fields[column]));
+                    widths.push_back(0);
+                widths[column] = std::max(widths[column], width);
+                ++column;
+                width = 0;
             }
-        }
+        });
+        const qreal gap = metrics.horizontalAdvance(QStringLiteral("   "));
         m_stops.clear();
         qreal stop = 0;
         for (qreal width : widths) {
@@ -97,7 +111,7 @@ Disasm::Disasm(
     font.setBold(true);
     setFont(font);
 
-    m_list = new QListWidget(this);
+    m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("List1"));
     m_list->setUniformItemSizes(true);
     m_tabStops = new TabStopDelegate(m_list);
@@ -130,13 +144,8 @@ void Disasm::Form_Load()
 {
     m_status.SetStatus("Disassembing file", ws::StatusColour::Blue);
     CentreOver(this, parentWidget());
-    QStringList items;
-    disasm::ForEachListingLine(m_ws, [&items](std::string_view line) {
-        items.append(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
-    });
-    m_tabStops->fitColumns(items, m_list->font());
-    m_list->clear();
-    m_list->addItems(items);
+    m_tabStops->fitColumns(m_ws, m_list->font());
+    m_list->setModel(new ListingModel(m_ws, m_list));
     m_status.SetStatus("View disassembled code", ws::StatusColour::Black);
 }
 

@@ -7,7 +7,7 @@
 #include "core/workspace/workspace.h"
 #include "ui/status_line.h"
 
-class QListWidget;
+class QListView;
 
 namespace tarnwick::ui {
 
@@ -37,7 +37,7 @@ private:
     const workspace::Workspace &m_ws;
     port::FrontEnd &m_frontEnd;
     StatusLine &m_status;
-    QListWidget *m_list = nullptr;
+    QListView *m_list = nullptr;
     TabStopDelegate *m_tabStops = nullptr;
     bool m_loaded = false;
 };

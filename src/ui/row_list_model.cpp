@@ -1,9 +1,12 @@
 // The row list model.
 #include "ui/row_list_model.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QFontMetrics>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarnwick::ui {
 
@@ -48,14 +51,58 @@ void RowListModel::rowsChanged(int firstIndex, int lastIndex)
         emit layoutChanged(); // the rows' common width grew
 }
 
+namespace {
+
+// Rows up to this many characters are painted as they stand; longer ones only in part.
+constexpr int kWholeRowLimit = 4096;
+
+} // namespace
+
 QSize RowListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    const int shortBy = m_model.longestRow() - index.data().toString().size();
-    if (shortBy > 0)
-        size.rwidth() +=
-            QFontMetrics(option.font).horizontalAdvance(QString(shortBy, QLatin1Char('0')));
+    // Measured on one character: the style adds its margins, the font gives the height.
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index); // the row's font and alignment
+    item.text = QStringLiteral("0");
+    const QWidget *widget = option.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), widget);
+    const int extra = m_model.longestRow() - 1;
+    if (extra > 0)
+        size.rwidth() += static_cast<int>(
+            std::ceil(QFontMetricsF(item.font).horizontalAdvance(QLatin1Char('0')) * extra));
     return size;
+}
+
+void RowListDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= m_model.rowCount()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const std::string &text = m_model.rowText(index.row());
+    const auto *view = qobject_cast<const QAbstractScrollArea *>(option.widget);
+    if (static_cast<qsizetype>(text.size()) <= kWholeRowLimit || !view) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // The characters that fall in the viewport, a few more on each side; the item's rectangle
+    // starts where the first of them would stand, so each lands where the whole row puts it.
+    const qreal advance =
+        std::max<qreal>(1, QFontMetricsF(option.font).horizontalAdvance(QLatin1Char('0')));
+    const int viewWidth = view->viewport()->width();
+    const auto first = static_cast<qsizetype>(std::clamp<qreal>(
+        std::floor(-option.rect.left() / advance) - 2, 0, static_cast<qreal>(text.size())));
+    const auto count = std::min<qsizetype>(static_cast<qsizetype>(text.size()) - first,
+        static_cast<qsizetype>(viewWidth / advance) + 6);
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    item.text = QString::fromLatin1(text.data() + first, count);
+    item.rect.setLeft(option.rect.left() + qRound(static_cast<qreal>(first) * advance));
+    item.rect.setRight(std::min(option.rect.right(), viewWidth + qRound(advance)));
+    const QStyle *style = item.widget ? item.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, painter, item.widget);
 }
 
 } // namespace tarnwick::ui

@@ -24,6 +24,11 @@ public:
 
     // Characters in the longest row, so the list can scroll to the end of any row.
     int longestRow() const { return m_longestRow; }
+    // The row's text in place, so a painter can take the part in view without copying it whole.
+    const std::string &rowText(int rowIndex) const
+    {
+        return m_rows[static_cast<std::size_t>(rowIndex)];
+    }
 
 private:
     const std::vector<std::string> &m_rows;
@@ -31,7 +36,9 @@ private:
 };
 
 // Sizes every row as wide as the longest one: the list asks only one row for its size, and a
-// record's end (its checksum) must be reachable by scrolling rather than cut off.
+// record's end (its checksum) must be reachable by scrolling rather than cut off. The list's
+// font is fixed-pitch, so widths are counted in characters and a row of a megabyte is neither
+// measured nor laid out whole: only the characters in view are painted.
 class RowListDelegate : public QStyledItemDelegate
 {
 public:
@@ -40,6 +47,8 @@ public:
     {
     }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+        const QModelIndex &index) const override;
 
 private:
     const RowListModel &m_model;

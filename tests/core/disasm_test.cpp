@@ -256,6 +256,40 @@ TEST(BuildDisassembly, WordCounterGrowsPastFourDigits)
     EXPECT_EQ(lines[2 + 0x10000], "L10000\tNOP");
 }
 
+TEST(ListingLines, MakesEachLineOnItsOwnInAnyOrder)
+{
+    Workspace notesOnly = ProgramRows(Layout::Inhx8m, {":084000000100020003000400AE"});
+    notesOnly.LastProgramRow = 0;
+    notesOnly.ConfigRow = 1;
+    notesOnly.View.IDWords.clear();
+    notesOnly.View.LastDataLoc = "No data words";
+    const std::string header = "Address\tOpCode\tValue";
+    const std::pair<Workspace, std::vector<std::string>> cases[] = {
+        // Low byte first: 8528 is read as 2885.
+        {ProgramRows(Layout::Inhx8m, {":02000000852851"}), {header, "", "L0000\tGOTO\tL0085"}},
+        // The last word has two characters; swapping a short word keeps its two.
+        {ProgramRows(Layout::Inhx8m, {":03000000080030XX"}),
+            {header, "", "L0000\tRETURN", "L0001\tMOVLW\t0x30"}},
+        // Rows without words before, between and after rows with words.
+        {ProgramRows(Layout::Inhx16,
+             {":", ":01000000", ":0100000000007F", ":0100", ":0100000000087F", ":"}),
+            {header, "", "L0000\tNOP", "L0001\tRETURN"}},
+        {notesOnly, {header, "", "     \tCONFIG ROW", "     \tDATA ROW(S)"}},
+    };
+    for (const auto &[ws, expected] : cases) {
+        SCOPED_TRACE(ws.Rows.empty() ? std::string() : ws.Rows.front());
+        const ListingLines lines(ws);
+        ASSERT_EQ(lines.size(), expected.size());
+        std::string text = "left over";
+        for (std::size_t i = expected.size(); i-- > 0;) {
+            lines.lineAt(i, text);
+            EXPECT_EQ(text, expected[i]) << "line " << i;
+        }
+        lines.lineAt(expected.size(), text);
+        EXPECT_EQ(text, "");
+    }
+}
+
 TEST(BuildDisassembly, ListsTheSampleImageInBothLayouts)
 {
     const std::vector<std::string> expected = {"Address\tOpCode\tValue", "", "L0000\tGOTO\tL0005",

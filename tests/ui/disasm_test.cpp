@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -49,10 +49,11 @@ using Status = std::pair<std::string, ws::StatusColour>;
 
 QStringList ListLines(const Disasm &window)
 {
-    const auto *list = window.findChild<QListWidget *>(QStringLiteral("List1"));
+    const auto *list = window.findChild<QListView *>(QStringLiteral("List1"));
     QStringList lines;
-    for (int i = 0; list && i < list->count(); ++i)
-        lines.append(list->item(i)->text());
+    const QAbstractItemModel *model = list ? list->model() : nullptr;
+    for (int i = 0; model && i < model->rowCount(); ++i)
+        lines.append(model->index(i, 0).data().toString());
     return lines;
 }
 

@@ -1,6 +1,7 @@
 // The disassembly list of the program rows, and whether the Disassembler command may show it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,27 @@ std::vector<std::string> BuildDisassembly(const workspace::Workspace &ws);
 // until the next call.
 void ForEachListingLine(
     const workspace::Workspace &ws, const std::function<void(std::string_view)> &line);
+
+// The lines of BuildDisassembly by index, each made when it is asked for, so a window can show
+// a listing of millions of lines without holding it. Reads ws in place: ws must stay unchanged
+// while this lives.
+class ListingLines
+{
+public:
+    explicit ListingLines(const workspace::Workspace &ws);
+
+    std::size_t size() const { return kHeadLines + m_firstWord.back() + m_notes.size(); }
+    // Replaces text with line lineIndex; an index past the end gives the empty text.
+    void lineAt(std::size_t lineIndex, std::string &text) const;
+
+private:
+    static constexpr std::size_t kHeadLines = 2; // the header and the empty line
+
+    const workspace::Workspace &m_ws;
+    // Per program row, the number of the row's first word; one more entry holds the word total.
+    std::vector<std::uint64_t> m_firstWord;
+    std::vector<const char *> m_notes;
+};
 
 // Asks what must be asked before the listing opens; true when it may open.
 bool Disassembler_Click(const workspace::Workspace &ws, port::FrontEnd &frontEnd);
