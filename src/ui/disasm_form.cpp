@@ -39,18 +39,16 @@ public:
             advance[code] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(code)));
         std::vector<qreal> widths;
         disasm::ForEachListingLine(ws, [&](std::string_view line) {
+            // Only fields followed by a TAB count; the last field is never read.
             std::size_t column = 0;
-            qreal width = 0;
-            for (const char c : line) {
-                if (c != '\t') {
-                    width += advance[static_cast<unsigned char>(c)];
-                    continue;
-                }
+            for (std::size_t start = 0, tab; (tab = line.find('\t', start)) != line.npos;
+                 start = tab + 1, ++column) {
+                qreal width = 0;
+                for (std::size_t i = start; i < tab; ++i)
+                    width += advance[static_cast<unsigned char>(line[i])];
                 if (widths.size() <= column)
                     widths.push_back(0);
                 widths[column] = std::max(widths[column], width);
-                ++column;
-                width = 0;
             }
         });
         const qreal gap = metrics.horizontalAdvance(QStringLiteral("   "));
