@@ -34,27 +34,14 @@ public:
     void fitColumns(const workspace::Workspace &ws, const QFont &font)
     {
         const QFontMetricsF metrics(font);
-        std::array<qreal, 256> advance{};
+        std::array<double, 256> advance{};
         for (std::size_t code = 0; code < advance.size(); ++code)
             advance[code] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(code)));
-        std::vector<qreal> widths;
-        disasm::ForEachListingLine(ws, [&](std::string_view line) {
-            // Only fields followed by a TAB count; the last field is never read.
-            std::size_t column = 0;
-            for (std::size_t start = 0, tab; (tab = line.find('\t', start)) != line.npos;
-                 start = tab + 1, ++column) {
-                qreal width = 0;
-                for (std::size_t i = start; i < tab; ++i)
-                    width += advance[static_cast<unsigned char>(line[i])];
-                if (widths.size() <= column)
-                    widths.push_back(0);
-                widths[column] = std::max(widths[column], width);
-            }
-        });
+        const std::vector<double> widths = disasm::ListingColumnWidths(ws, advance);
         const qreal gap = metrics.horizontalAdvance(QStringLiteral("   "));
         m_stops.clear();
         qreal stop = 0;
-        for (qreal width : widths) {
+        for (double width : widths) {
             stop += width + gap;
             m_stops.append(stop);
         }

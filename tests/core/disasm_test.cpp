@@ -1,6 +1,7 @@
 // Disassembler: the instruction decoder, the listing, the listing file and its export.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -287,6 +288,41 @@ TEST(ListingLines, MakesEachLineOnItsOwnInAnyOrder)
         }
         lines.lineAt(expected.size(), text);
         EXPECT_EQ(text, "");
+    }
+}
+
+TEST(ListingColumnWidths, WidestFieldBeforeEachTab)
+{
+    // Every character one unit wide, lower-case letters none and F ten, so the sums show which
+    // field was counted.
+    std::array<double, 256> advance{};
+    advance.fill(1);
+    for (char c = 'a'; c <= 'z'; ++c)
+        advance[static_cast<unsigned char>(c)] = 0;
+    advance['F'] = 10;
+    const std::string sixteenNops = ":10000000" + std::string(64, '0') + "F0";
+    struct Case
+    {
+        const char *what;
+        std::vector<std::string> records;
+        std::vector<double> expected;
+    };
+    const Case cases[] = {
+        // Header "Address" (1) and "OpCode" (2); the notes' five blanks (5).
+        {"no words", {}, {5, 2}},
+        // L000F is the widest label (14); RETURN takes no operand, so column 1 stays the header's.
+        {"labels", {sixteenNops, ":0100000000087F"}, {14, 2}},
+        // MOVLW (5) and BSF (12, its F ten wide) have operands after a TAB; each word is met
+        // twice, the second time from the words already measured.
+        {"mnemonics", {":0400000030F7168330F7168300", ":0100000000087F"}, {5, 12}},
+        // A word that is no four upper-case digits is measured from its text each time.
+        {"short word", {":0100000030XX"}, {5, 5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Workspace ws = ProgramRows(Layout::Inhx16, c.records);
+        ws.ConfigRow = 1;
+        EXPECT_EQ(ListingColumnWidths(ws, advance), c.expected);
     }
 }
 

@@ -42,29 +42,55 @@ std::vector<const char *> Notes(const workspace::Workspace &ws)
     return notes;
 }
 
-// Appends the line of word wordIndex of a row's data text. Words are numbered in decoding
-// order across rows (wordNumber), whatever their record addresses say.
-void AppendInstructionLine(std::string &text, std::string_view data, records::Layout layout,
-    std::size_t wordIndex, std::uint64_t wordNumber)
+// Words are numbered in decoding order across rows, whatever their record addresses say.
+void AppendWordLabel(std::string &text, std::uint64_t wordNumber)
 {
     text += 'L';
     records::AppendHex(text, wordNumber, 4);
-    text += '\t';
+}
+
+// Word wordIndex of a row's data text, most significant byte first, in buffer.
+std::string_view WordHighByteFirst(
+    std::string_view data, records::Layout layout, std::size_t wordIndex, char (&buffer)[4])
+{
     const std::string_view word = data.substr(wordIndex * 4, 4);
-    if (records::RulesOf(layout).dataWords != records::ByteOrder::LowFirst) {
-        AppendOpcodeName(text, word);
-        return;
-    }
-    // The data field holds each word low byte first; the decoder reads it high byte first.
-    char swapped[4];
+    if (records::RulesOf(layout).dataWords != records::ByteOrder::LowFirst)
+        return word;
+    // The data field holds each word low byte first; a short word keeps what it has.
     std::size_t length = 0;
     if (word.size() > 2) {
         for (char c : word.substr(2))
-            swapped[length++] = c;
+            buffer[length++] = c;
     }
     for (char c : word.substr(0, 2))
-        swapped[length++] = c;
-    AppendOpcodeName(text, std::string_view(swapped, length));
+        buffer[length++] = c;
+    return {buffer, length};
+}
+
+void AppendInstructionLine(std::string &text, std::string_view data, records::Layout layout,
+    std::size_t wordIndex, std::uint64_t wordNumber)
+{
+    AppendWordLabel(text, wordNumber);
+    text += '\t';
+    char buffer[4];
+    AppendOpcodeName(text, WordHighByteFirst(data, layout, wordIndex, buffer));
+}
+
+// The value of four upper-case hex digits, or -1.
+int UpperHexWordValue(std::string_view word)
+{
+    if (word.size() != 4)
+        return -1;
+    int value = 0;
+    for (char c : word) {
+        if (c >= '0' && c <= '9')
+            value = value * 16 + (c - '0');
+        else if (c >= 'A' && c <= 'F')
+            value = value * 16 + (c - 'A' + 10);
+        else
+            return -1;
+    }
+    return value;
 }
 
 } // namespace
@@ -121,6 +147,69 @@ void ListingLines::lineAt(std::size_t lineIndex, std::string &text) const
     AppendInstructionLine(text, DataText(m_ws, rowIndex), m_ws.FileFormat,
         static_cast<std::size_t>(wordNumber - m_firstWord[static_cast<std::size_t>(rowIndex)]),
         wordNumber);
+}
+
+std::vector<double> ListingColumnWidths(
+    const workspace::Workspace &ws, const std::array<double, 256> &advance)
+{
+    std::vector<double> widths;
+    const auto widen = [&widths](std::size_t column, double width) {
+        if (widths.size() <= column)
+            widths.resize(column + 1, 0);
+        widths[column] = std::max(widths[column], width);
+    };
+    const auto textWidth = [&advance](std::string_view text) {
+        double width = 0;
+        for (char c : text)
+            width += advance[static_cast<unsigned char>(c)];
+        return width;
+    };
+    // Every field a TAB follows, the first one in column firstColumn.
+    const auto measureFields = [&](std::string_view line, std::size_t firstColumn) {
+        std::size_t column = firstColumn;
+        for (std::size_t start = 0, tab; (tab = line.find('\t', start)) != line.npos;
+             start = tab + 1, ++column)
+            widen(column, textWidth(line.substr(start, tab - start)));
+    };
+
+    measureFields(kListingHeader, 0);
+    // A decoded word depends on the word alone, so each of the 65,536 words of four upper-case
+    // digits is measured once: the width of its mnemonic when operands follow, kNoOperands when
+    // none do, kUnknown before it is met (and for the rare text with more than one TAB).
+    constexpr double kUnknown = -2, kNoOperands = -1;
+    std::vector<double> mnemonicWidth(0x10000, kUnknown);
+    std::uint64_t wordNumber = 0;
+    std::string text;
+    for (int rowIndex = 0; rowIndex < ws.LastProgramRow && ws.HasRow(rowIndex); ++rowIndex) {
+        const std::string_view data = DataText(ws, rowIndex);
+        for (std::size_t wordIndex = 0; wordIndex < WordCount(data); ++wordIndex) {
+            text.clear();
+            AppendWordLabel(text, wordNumber++);
+            widen(0, textWidth(text));
+            char buffer[4];
+            const std::string_view word = WordHighByteFirst(data, ws.FileFormat, wordIndex, buffer);
+            const int value = UpperHexWordValue(word);
+            if (value >= 0 && mnemonicWidth[static_cast<std::size_t>(value)] != kUnknown) {
+                const double width = mnemonicWidth[static_cast<std::size_t>(value)];
+                if (width != kNoOperands)
+                    widen(1, width);
+                continue;
+            }
+            text.clear();
+            AppendOpcodeName(text, word);
+            measureFields(text, 1);
+            if (value < 0)
+                continue;
+            const std::size_t tab = text.find('\t');
+            if (tab == text.npos)
+                mnemonicWidth[static_cast<std::size_t>(value)] = kNoOperands;
+            else if (text.find('\t', tab + 1) == text.npos)
+                mnemonicWidth[static_cast<std::size_t>(value)] = textWidth(text.substr(0, tab));
+        }
+    }
+    for (const char *note : Notes(ws))
+        measureFields(NoteLine(note), 0);
+    return widths;
 }
 
 std::vector<std::string> BuildDisassembly(const workspace::Workspace &ws)

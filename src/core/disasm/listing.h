@@ -1,6 +1,7 @@
 // The disassembly list of the program rows, and whether the Disassembler command may show it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -43,6 +44,12 @@ private:
     std::vector<std::uint64_t> m_firstWord;
     std::vector<const char *> m_notes;
 };
+
+// For each column of the listing, the widest field among the lines that go on past it (a TAB
+// follows the field), each character as wide as advance says: where a proportional font puts
+// the tab stops. One pass over the words, without making their lines.
+std::vector<double> ListingColumnWidths(
+    const workspace::Workspace &ws, const std::array<double, 256> &advance);
 
 // Asks what must be asked before the listing opens; true when it may open.
 bool Disassembler_Click(const workspace::Workspace &ws, port::FrontEnd &frontEnd);
