@@ -89,13 +89,20 @@ void RowListDelegate::paint(
     }
     // The characters that fall in the viewport, a few more on each side; the item's rectangle
     // starts where the first of them would stand, so each lands where the whole row puts it.
+    // Advances are in 64ths of a pixel, so the first character is taken at a multiple of a
+    // step of characters that spans whole pixels, and no glyph moves by a fraction.
     const qreal advance =
         std::max<qreal>(1, QFontMetricsF(option.font).horizontalAdvance(QLatin1Char('0')));
+    qsizetype step = 1;
+    while (step < 64 && std::abs(step * advance - std::round(step * advance)) > 1e-6)
+        ++step;
     const int viewWidth = view->viewport()->width();
-    const auto first = static_cast<qsizetype>(std::clamp<qreal>(
-        std::floor(-option.rect.left() / advance) - 2, 0, static_cast<qreal>(text.size())));
+    const qreal scrolledPast = std::floor(-option.rect.left() / advance) - 2;
+    qsizetype first =
+        static_cast<qsizetype>(std::clamp<qreal>(scrolledPast, 0, static_cast<qreal>(text.size())));
+    first -= first % step;
     const auto count = std::min<qsizetype>(static_cast<qsizetype>(text.size()) - first,
-        static_cast<qsizetype>(viewWidth / advance) + 6);
+        static_cast<qsizetype>(viewWidth / advance) + 6 + step);
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
     item.text = QString::fromLatin1(text.data() + first, count);

@@ -17,6 +17,7 @@
 
 #include "scripted_prompter.h"
 #include "ui/main_form.h"
+#include "ui/row_list_model.h"
 #include "window_helpers.h"
 
 using tarnwick::testing::Child;
@@ -143,6 +144,55 @@ private slots:
                 .horizontalAdvance(QString(static_cast<int>(wide.size()) + 6, QLatin1Char('0')));
         QVERIFY(list->sizeHintForIndex(shortRow).width() >= wideText);
         QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
+    }
+
+    void longRowPaintsAsTheWholeRowWould_data()
+    {
+        QTest::addColumn<int>("scrolledTo"); // per mille of the horizontal scroll range
+        QTest::newRow("start") << 0;
+        QTest::newRow("middle") << 500;
+        QTest::newRow("end") << 1000;
+    }
+
+    // A row too long to paint whole is painted only where it is in view; the pixels must be
+    // those of the whole row, wherever the list is scrolled.
+    void longRowPaintsAsTheWholeRowWould()
+    {
+        QFETCH(int, scrolledTo);
+        QTemporaryDir dir;
+        const std::string file = (dir.path() + QStringLiteral("/long.hex")).toStdString();
+        std::string data;
+        while (data.size() < 6000)
+            data += "0123456789ABCDEF";
+        std::ofstream(file, std::ios::binary) << ":FF000000" << data << "00\n:00000001FF\n";
+        ScriptedPrompter prompter;
+        MainForm window(prompter);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.openImage(file);
+        auto *list = Child<QListView>(&window, "ListFile");
+        QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
+        QScrollBar *bar = list->horizontalScrollBar();
+        bar->setValue(bar->maximum() * scrolledTo / 1000);
+        const QImage inPart = list->viewport()->grab().toImage();
+
+        // The same sizes, every row painted whole.
+        class WholeRows : public tarnwick::ui::RowListDelegate
+        {
+        public:
+            using RowListDelegate::RowListDelegate;
+            void paint(QPainter *painter, const QStyleOptionViewItem &option,
+                const QModelIndex &index) const override
+            {
+                QStyledItemDelegate::paint(painter, option, index);
+            }
+        };
+        auto *model = qobject_cast<tarnwick::ui::RowListModel *>(list->model());
+        QVERIFY(model);
+        list->setItemDelegate(new WholeRows(*model, list));
+        bar->setValue(bar->maximum() * scrolledTo / 1000);
+        const QImage whole = list->viewport()->grab().toImage();
+        QCOMPARE(inPart, whole);
     }
 
     void errorsWindowShowsTheReport()
