@@ -119,7 +119,6 @@ TEST_F(CliTest, InfoPrintsNamedValues)
         "Last program location: 0014\n"
         "Last data location: 2103\n"
         "ID words: 0001 0002 0003 0004\n"
-        "Chip: PIC16C84\n"
         "Oscillator: XT\n"
         "Watchdog: off\n"
         "Power-up timer: on\n"
@@ -321,7 +320,7 @@ TEST_F(CliTest, ChipDecidesHowTheConfigurationIsReadAndWritten)
     };
     const Case cases[] = {
         {{"info", open},
-            "Chip: PIC16C84\nOscillator: XT\nWatchdog: off\nPower-up timer: off\n"
+            "ID words: No ID words\nOscillator: XT\nWatchdog: off\nPower-up timer: off\n"
             "Code protection: off\n"},
         {{"info", open, "--chip", "16c84"}, "Chip: PIC16C84\n"},
         {{"info", open, "--chip", "16f84"},
