@@ -4,9 +4,11 @@
 #include <deque>
 #include <functional>
 
+#include "core/disasm/listing.h"
 #include "core/records/port_b.h"
 #include "core/transform/layout_conversion.h"
 #include "core/transform/pin_relocation.h"
+#include "core/workspace/open_save.h"
 #include "sample_images.h"
 #include "scripted_prompter.h"
 #include "workspace_fixture.h"
@@ -336,6 +338,33 @@ TEST(RemapIoPin, MovesTheOldPinsMaskBeforeMovwf6)
         Workspace ws = ProgramOnPin(c.format, before, static_cast<int>(c.before.size()), 5);
         RemapIoPin(ws, nobody, c.fromPin);
         EXPECT_EQ(ws.Rows, Labelled(after));
+    }
+}
+
+TEST(RemapIoPin, MovesTheDirectionSetWithMovwfInAnAssembledProgram)
+{
+    // gpasm's build of a program that sets TRISB with MOVLW F7, MOVWF TRISB from bank 1 and then
+    // drives RB3; moved to RB5, its listing read from gpasm's own by hand.
+    const std::vector<std::string> expected = {"Address\tOpCode\tValue", "", "L0000\tGOTO\tL0005",
+        "L0004\tRETFIE", "L0005\tBSF\t0x03,5", "L0006\tMOVLW\t0xDF", "L0007\tMOVWF\t0x06",
+        "L0008\tBCF\t0x03,5", "L0009\tBSF\t0x06,5", "L000A\tCALL\tL000E", "L000B\tBCF\t0x06,5",
+        "L000C\tCALL\tL000E", "L000D\tGOTO\tL0009", "L000E\tMOVLW\t0xFF", "L000F\tMOVWF\t0x0C",
+        "L0010\tMOVWF\t0x0D", "L0011\tDECFSZ\t0x0D,1", "L0012\tGOTO\tL0011",
+        "L0013\tDECFSZ\t0x0C,1", "L0014\tGOTO\tL0010", "L0015\tRETURN", "     \tCONFIG ROW",
+        "     \tID WORDS ROW", "     \tDATA ROW(S)"};
+    for (const char *name : {"movwf-trisb-inhx8m.hex", "movwf-trisb-inhx16.hex"}) {
+        SCOPED_TRACE(name);
+        Workspace ws;
+        ScriptedPrompter prompter;
+        ASSERT_TRUE(OpenPath(ws, prompter, std::string(TARNWICK_TEST_DATA_DIR) + "/gpasm/" + name));
+        ASSERT_EQ(ws.ErrorLog, "");
+        ASSERT_EQ(ws.IoPin, 3);
+        prompter.answers = {Answer::Yes};
+        IO_PIN_Click(ws, prompter, 5);
+        EXPECT_EQ(tarnwick::disasm::BuildDisassembly(ws), expected);
+        Workspace check = ws;
+        Verify(check);
+        EXPECT_EQ(check.ErrorLog, "");
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include "core/disasm/decoder.h"
 #include "core/records/hex_text.h"
+#include "core/records/layout.h"
 #include "core/records/port_b.h"
+#include "core/records/row.h"
 
 namespace tarnwick::disasm {
 
@@ -16,11 +18,19 @@ std::string NoteLine(const char *note)
     return std::string("     \t") + note;
 }
 
-// "L" and the word count in upper-case hex, at least four digits.
-void AppendWordLabel(std::string &text, std::uint64_t wordCount)
+// "L" and a word address in upper-case hex, at least four digits.
+void AppendWordLabel(std::string &text, std::uint64_t address)
 {
     text += 'L';
-    records::AppendHex(text, wordCount, 4);
+    records::AppendHex(text, address, 4);
+}
+
+// The word address of a record's first word. An odd INHX8M byte address (half a word) counts as
+// the word its first byte lies in.
+std::uint64_t FirstWordAddress(std::string_view record, records::Layout layout)
+{
+    const std::uint64_t address = records::ReadHex(records::Positions(record, 4, 7));
+    return address / static_cast<std::uint64_t>(records::RulesOf(layout).addressDivisor);
 }
 
 } // namespace
@@ -30,20 +40,22 @@ void ForEachListingLine(
 {
     line(kListingHeader);
     line("");
-    // Words are numbered in decoding order across rows, whatever their record addresses say.
-    std::uint64_t wordCount = 0;
     std::string text; // reused for every line, so a line costs no allocation
     for (int rowIndex = 0; rowIndex < ws.LastProgramRow && ws.HasRow(rowIndex); ++rowIndex) {
-        // A row too short to hold a data field has no words.
-        const std::string data =
-            records::DataWordsHighByteFirst(records::RecordText(ws.Rows[rowIndex]), ws.FileFormat);
-        for (std::size_t p = 0; p < data.size(); p += 4) {
+        const std::string_view record = records::RecordText(ws.Rows[rowIndex]);
+        // Address and end records among the program rows hold no instructions.
+        if (records::Positions(record, 8, 9) != "00")
+            continue;
+        // Each word is labelled with its own address, so GOTO and CALL name the lines they reach
+        // across gaps between records. A row too short to hold a data field has no words.
+        std::uint64_t address = FirstWordAddress(record, ws.FileFormat);
+        const std::string data = records::DataWordsHighByteFirst(record, ws.FileFormat);
+        for (std::size_t p = 0; p < data.size(); p += 4, ++address) {
             text.clear();
-            AppendWordLabel(text, wordCount);
+            AppendWordLabel(text, address);
             text += '\t';
             AppendOpcodeName(text, std::string_view(data).substr(p, 4));
             line(text);
-            ++wordCount;
         }
     }
     if (ws.ConfigRow != 0)
