@@ -112,12 +112,13 @@ const Job kJobs[] = {
                 return;
             }
             testing::ScriptedPrompter prompter;
+            Workspace ws;
             for (auto _ : state) {
                 state.PauseTiming();
-                Workspace ws = opened;
+                ws = opened; // reuses the rows' storage: no row is freed while timed
                 ws.IoPin = (opened.IoPin + 1) % workspace::kNoPin;
                 state.ResumeTiming();
-                transform::RemapIoPin(ws, prompter);
+                transform::RemapIoPin(ws, prompter, opened.IoPin);
                 benchmark::DoNotOptimize(ws.Rows.data());
             }
         }},

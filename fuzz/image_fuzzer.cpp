@@ -257,7 +257,7 @@ void RelocateStep(const Road &road)
     for (int pin = 0; pin < kNoPin; ++pin) {
         Road moved = road;
         moved.ws.IoPin = pin;
-        tarnwick::transform::RemapIoPin(moved.ws, nobody);
+        tarnwick::transform::RemapIoPin(moved.ws, nobody, road.ws.IoPin);
         CheckLabels(moved);
         for (std::size_t rowIndex = static_cast<std::size_t>(road.ws.LastProgramRow);
              rowIndex < road.ws.Rows.size(); ++rowIndex)
@@ -267,7 +267,7 @@ void RelocateStep(const Road &road)
         Verify(check);
         Require(check.ErrorLog.empty(), "a relocated image verifies clean");
         Road again = moved;
-        tarnwick::transform::RemapIoPin(again.ws, nobody);
+        tarnwick::transform::RemapIoPin(again.ws, nobody, pin);
         Require(again.ws.Rows == moved.ws.Rows, "relocating twice to one pin is relocating once");
         if (pin != road.ws.IoPin)
             continue;

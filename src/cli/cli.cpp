@@ -206,8 +206,9 @@ int Pin(Context &context)
     }
     const int pin = to[0] - '0';
     if (pin != context.ws.IoPin) {
+        const int fromPin = context.ws.IoPin;
         context.ws.IoPin = pin;
-        transform::RemapIoPin(context.ws, context.frontEnd);
+        transform::RemapIoPin(context.ws, context.frontEnd, fromPin);
     }
     return WriteImage(context, kExitClean);
 }
@@ -357,7 +358,9 @@ int Info(Context &context)
     PrintField(context.out, "Last program location", ws.View.LastProgLoc);
     PrintField(context.out, "Last data location", ws.View.LastDataLoc);
     PrintField(context.out, "ID words", idWords);
-    PrintField(context.out, "Chip", std::string(records::RulesOf(ws.Chip).name));
+    // Named only when asked for, so the output of scripts that give no chip stays as it was.
+    if (context.options.count("--chip"))
+        PrintField(context.out, "Chip", std::string(records::RulesOf(ws.Chip).name));
     PrintField(context.out, "Oscillator", ws.View.CFG_OSC);
     PrintField(context.out, "Watchdog", onOff(ws.View.CFG_WDT));
     PrintField(context.out, "Power-up timer", onOff(ws.View.CFG_PWRT));

@@ -90,6 +90,11 @@ protected:
     {
         return std::string(TARNWICK_EXAMPLES_DIR) + "/" + name;
     }
+
+    static std::string gpasm(const std::string &name)
+    {
+        return std::string(TARNWICK_TEST_DATA_DIR) + "/gpasm/" + name;
+    }
 };
 
 } // namespace
@@ -119,7 +124,6 @@ TEST_F(CliTest, InfoPrintsNamedValues)
         "Last program location: 0014\n"
         "Last data location: 2103\n"
         "ID words: 0001 0002 0003 0004\n"
-        "Chip: PIC16C84\n"
         "Oscillator: XT\n"
         "Watchdog: off\n"
         "Power-up timer: on\n"
@@ -321,7 +325,7 @@ TEST_F(CliTest, ChipDecidesHowTheConfigurationIsReadAndWritten)
     };
     const Case cases[] = {
         {{"info", open},
-            "Chip: PIC16C84\nOscillator: XT\nWatchdog: off\nPower-up timer: off\n"
+            "ID words: No ID words\nOscillator: XT\nWatchdog: off\nPower-up timer: off\n"
             "Code protection: off\n"},
         {{"info", open, "--chip", "16c84"}, "Chip: PIC16C84\n"},
         {{"info", open, "--chip", "16f84"},
@@ -377,6 +381,40 @@ TEST_F(CliTest, DisasmWritesTheListing)
     const Result unwritable = run({"disasm", example("blink-inhx8m.hex"), "-o", path("no/x.Asm")});
     EXPECT_EQ(unwritable.status, 2);
     EXPECT_NE(unwritable.err.find("No such file"), std::string::npos);
+}
+
+TEST_F(CliTest, DisasmLabelsWordsAtTheirAddresses)
+{
+    // gpasm's build of a program with an interrupt vector and a table at 0100, by hand from
+    // gpasm's own listing; the INHX32 style's extended address record gives no line.
+    const std::string expected =
+        "L0000\tGOTO\tL0007\r\nL0004\tBCF\t0x0B,2\r\n"
+        "L0005\tINCF\t0x0C,1\r\nL0006\tRETFIE\r\nL0007\tBSF\t0x03,5\r\n"
+        "L0008\tMOVLW\t0x07\r\nL0009\tMOVWF\t0x01\r\nL000A\tBCF\t0x03,5\r\n"
+        "L000B\tMOVLW\t0xA0\r\nL000C\tMOVWF\t0x0B\r\nL000D\tMOVF\t0x0C,0\r\n"
+        "L000E\tCALL\tL0100\r\nL000F\tGOTO\tL000D\r\nL0100\tANDLW\t0x03\r\n"
+        "L0101\tADDWF\t0x02,1\r\nL0102\tRETLW\t0x01\r\nL0103\tRETLW\t0x02\r\n"
+        "L0104\tRETLW\t0x04\r\nL0105\tRETLW\t0x08\r\n     \tCONFIG ROW\r\n"
+        "     \tID WORDS ROW\r\n     \tDATA ROW(S)\r\n";
+    for (const char *style : {"inhx8m", "inhx16", "inhx32"}) {
+        SCOPED_TRACE(style);
+        const Result listed =
+            run({"disasm", gpasm(std::string("interrupt-vector-") + style + ".hex")});
+        EXPECT_EQ(listed.status, 0);
+        EXPECT_EQ(listed.out, expected);
+    }
+}
+
+TEST_F(CliTest, PinMovesTheMaskSetWithMovwf)
+{
+    // MOVLW F7, MOVWF TRISB and BSF PORTB,3 of gpasm's build, in the record of words 4 to 7 and
+    // the one after it.
+    const Result moved = run({"pin", gpasm("movwf-trisb-inhx16.hex"), "--to", "5"});
+    EXPECT_EQ(moved.status, 0);
+    EXPECT_EQ(moved.out,
+        ":010000002805D2\r\n:040004000009168330DF0086C1\r\n"
+        ":0800080012831686200E1286200E280930FF008CDF\r\n"
+        ":06001000008D0B8D28110B8C28100008B5\r\n:012007003FF9A0\r\n:00000001FF\r\n");
 }
 
 TEST_F(CliTest, KeyCommandsRunTheConverterChecks)

@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "core/disasm/asm_file.h"
 #include "core/disasm/decoder.h"
 #include "core/disasm/listing.h"
 #include "core/workspace/open_save.h"
+#include "gpasm_listing.h"
 #include "scripted_prompter.h"
 #include "temp_folder.h"
 #include "workspace_fixture.h"
@@ -24,13 +26,24 @@ using tarnwick::port::Answer;
 using tarnwick::port::Buttons;
 using tarnwick::port::FrontEnd;
 using tarnwick::port::Icon;
+using tarnwick::testing::AssembledWord;
+using tarnwick::testing::GpasmListing;
 using tarnwick::testing::LoadedWorkspace;
+using tarnwick::testing::ReadGpasmListing;
 using tarnwick::workspace::Workspace;
 namespace fs = std::filesystem;
 
 using tarnwick::testing::ScriptedPrompter;
 
 namespace {
+
+// "L" and an address in four upper-case hex digits, as a listing labels it.
+std::string Label(unsigned address)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "L%04X", address);
+    return text;
+}
 
 // A workspace of program rows only, as verification would leave it.
 Workspace ProgramRows(Layout format, const std::vector<std::string> &records)
@@ -196,17 +209,51 @@ TEST(BuildDisassembly, SwapsInhx8mWordsAndReadsInhx16AsItStands)
     }
 }
 
-TEST(BuildDisassembly, CountsWordsAcrossRowsWhateverTheirAddresses)
+TEST(BuildDisassembly, LabelsEachWordWithItsOwnAddress)
 {
     const Workspace ws = ProgramRows(Layout::Inhx16,
         {":0800000030000086168300661283280800003FFF00",
             ":080300000185018630FF00FF00FF00FF00FF00FF00"});
     const std::vector<std::string> expected = {"Address\tOpCode\tValue", "", "L0000\tMOVLW\t0x00",
         "L0001\tMOVWF\t0x06", "L0002\tBSF\t0x03,5", "L0003\tTRIS\t0x06", "L0004\tBCF\t0x03,5",
-        "L0005\tGOTO\tL0008", "L0006\tNOP", "L0007\tADDLW\t0xFF", "L0008\tCLRF\t0x05",
-        "L0009\tCLRF\t0x06", "L000A\tMOVLW\t0xFF", "L000B\tMOVWF\t0x7F", "L000C\tMOVWF\t0x7F",
-        "L000D\tMOVWF\t0x7F", "L000E\tMOVWF\t0x7F", "L000F\tMOVWF\t0x7F"};
+        "L0005\tGOTO\tL0008", "L0006\tNOP", "L0007\tADDLW\t0xFF", "L0300\tCLRF\t0x05",
+        "L0301\tCLRF\t0x06", "L0302\tMOVLW\t0xFF", "L0303\tMOVWF\t0x7F", "L0304\tMOVWF\t0x7F",
+        "L0305\tMOVWF\t0x7F", "L0306\tMOVWF\t0x7F", "L0307\tMOVWF\t0x7F"};
     EXPECT_EQ(BuildDisassembly(ws), expected);
+}
+
+TEST(BuildDisassembly, ListsDataRecordsAtTheirWordAddresses)
+{
+    struct Case
+    {
+        const char *name;
+        Layout format;
+        std::vector<std::string> records, lines;
+    };
+    const Case cases[] = {
+        {"a gap before the interrupt vector", Layout::Inhx16,
+            {":010000002804D3", ":010004000009F2"}, {"L0000\tGOTO\tL0004", "L0004\tRETFIE"}},
+        {"a gap before the interrupt vector", Layout::Inhx8m,
+            {":020000000428D2", ":020008000900ED"}, {"L0000\tGOTO\tL0004", "L0004\tRETFIE"}},
+        {"an odd byte address starts in the word below", Layout::Inhx8m, {":0400090009000800E2"},
+            {"L0004\tRETFIE", "L0005\tRETURN"}},
+        {"an extended address record gives no line", Layout::Inhx8m,
+            {":020000040000FA", ":020000000428D2"}, {"L0000\tGOTO\tL0004"}},
+        {"a segment address record gives no line", Layout::Inhx8m,
+            {":020000021000EC", ":020008000900ED"}, {"L0004\tRETFIE"}},
+        {"an unknown layout reads the address as it stands", Layout::Unknown, {":020006000428CC"},
+            {"L0006\tIORWF\t0x28,0"}},
+        {"rows stay in their order", Layout::Inhx16, {":010010000008E7", ":010000000000FF"},
+            {"L0010\tRETURN", "L0000\tNOP"}},
+        {"labels past FFFF are written in full", Layout::Inhx16, {":03FFFE00000000080009EF"},
+            {"LFFFE\tNOP", "LFFFF\tRETURN", "L10000\tRETFIE"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in " + std::string(LayoutName(c.format)));
+        std::vector<std::string> expected = {"Address\tOpCode\tValue", ""};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        EXPECT_EQ(BuildDisassembly(ProgramRows(c.format, c.records)), expected);
+    }
 }
 
 TEST(BuildDisassembly, ShortAndTruncatedDataFields)
@@ -242,21 +289,6 @@ TEST(BuildDisassembly, ListsOnlyNotesWithoutProgramRows)
         (std::vector<std::string>{"Address\tOpCode\tValue", "", "     \tCONFIG ROW"}));
 }
 
-TEST(BuildDisassembly, WordCounterGrowsPastFourDigits)
-{
-    // 65537 words in 16-word rows, so the last labels need a fifth digit.
-    std::vector<std::string> records;
-    const std::string sixteenNops = ":20000000" + std::string(64, '0') + "E0";
-    records.assign(4097, sixteenNops);
-    Workspace ws = ProgramRows(Layout::Inhx16, records);
-    const std::vector<std::string> lines = BuildDisassembly(ws);
-    ASSERT_EQ(lines.size(), 2u + 4097u * 16u);
-    EXPECT_EQ(lines[2 + 0x7FFF], "L7FFF\tNOP");
-    EXPECT_EQ(lines[2 + 0x8000], "L8000\tNOP");
-    EXPECT_EQ(lines[2 + 0xFFFF], "LFFFF\tNOP");
-    EXPECT_EQ(lines[2 + 0x10000], "L10000\tNOP");
-}
-
 TEST(ListingLines, MakesEachLineOnItsOwnInAnyOrder)
 {
     Workspace notesOnly = ProgramRows(Layout::Inhx8m, {":084000000100020003000400AE"});
@@ -274,13 +306,14 @@ TEST(ListingLines, MakesEachLineOnItsOwnInAnyOrder)
         // Rows without words before, between and after rows with words.
         {ProgramRows(Layout::Inhx16,
              {":", ":01000000", ":0100000000007F", ":0100", ":0100000000087F", ":"}),
-            {header, "", "L0000\tNOP", "L0001\tRETURN"}},
+            {header, "", "L0000\tNOP", "L0000\tRETURN"}},
         {notesOnly, {header, "", "     \tCONFIG ROW", "     \tDATA ROW(S)"}},
     };
     for (const auto &[ws, expected] : cases) {
         SCOPED_TRACE(ws.Rows.empty() ? std::string() : ws.Rows.front());
         const ListingLines lines(ws);
         ASSERT_EQ(lines.size(), expected.size());
+        EXPECT_EQ(BuildDisassembly(ws), expected); // the streamed route gives the same lines
         std::string text = "left over";
         for (std::size_t i = expected.size(); i-- > 0;) {
             lines.lineAt(i, text);
@@ -343,6 +376,43 @@ TEST(BuildDisassembly, ListsTheSampleImageInBothLayouts)
             ws, prompter, std::string(TARNWICK_EXAMPLES_DIR) + "/" + name));
         EXPECT_EQ(ws.LastProgramRow, 3);
         EXPECT_EQ(BuildDisassembly(ws), expected);
+    }
+}
+
+TEST(BuildDisassembly, LabelsAreTheAddressesOfTheAssemblersListing)
+{
+    // One program with an interrupt vector and a table at 0100, assembled by gpasm in each
+    // style; the INHX32 one starts with an extended address record.
+    for (const std::string name :
+        {"interrupt-vector-inhx8m", "interrupt-vector-inhx16", "interrupt-vector-inhx32"}) {
+        SCOPED_TRACE(name);
+        const GpasmListing assembled = ReadGpasmListing(name + ".lst");
+        ASSERT_EQ(assembled.program.size(), 19u); // gpasm: "Program Memory Words Used: 19"
+        Workspace ws;
+        ScriptedPrompter prompter;
+        ASSERT_TRUE(tarnwick::workspace::OpenPath(
+            ws, prompter, std::string(TARNWICK_TEST_DATA_DIR) + "/gpasm/" + name + ".hex"));
+        ASSERT_EQ(ws.ErrorLog, "");
+
+        const std::vector<std::string> lines = BuildDisassembly(ws);
+        ASSERT_EQ(lines.size(), 2 + assembled.program.size() + 3);
+        std::set<std::string> labels;
+        for (std::size_t i = 0; i < assembled.program.size(); ++i)
+            labels.insert(lines[2 + i].substr(0, lines[2 + i].find('\t')));
+        for (std::size_t i = 0; i < assembled.program.size(); ++i) {
+            const AssembledWord &word = assembled.program[i];
+            const std::string &line = lines[2 + i];
+            SCOPED_TRACE(line);
+            const std::size_t tab = line.find('\t'), secondTab = line.find('\t', tab + 1);
+            EXPECT_EQ(line.substr(0, tab), Label(word.address));
+            EXPECT_EQ(line.substr(tab + 1, secondTab - tab - 1), word.mnemonic);
+            if (word.mnemonic == "GOTO" || word.mnemonic == "CALL") {
+                const std::string target = line.substr(secondTab + 1);
+                EXPECT_EQ(target, Label(assembled.symbols.at(word.operand)));
+                EXPECT_EQ(labels.count(target), 1u) << "no line of the listing is " << target;
+            }
+        }
+        EXPECT_EQ(lines.back(), "     \tDATA ROW(S)");
     }
 }
 

@@ -135,7 +135,8 @@ TEST(PortBBitPin, RecognisesBitInstructionsOnRegisterSix)
 {
     const std::pair<std::string, int> cases[] = {{"1586", 3}, {"1006", 0}, {"1F86", 7}, {"1506", 2},
         {"1A06", 4}, {"0086", -1}, {"0186", -1}, {"1007", -1}, {"3586", -1}, {"5586", 3},
-        {"15g6", -1}, {"158", -1}, {"", -1}};
+        {"15g6", -1}, {"158", -1}, {"", -1}, {"1a86", 5}, {"D586", 3}, {"9F86", 7}, {"1596", -1},
+        {"15C6", -1}, {"2586", -1}, {"g586", -1}};
     for (const auto &[word, pin] : cases) {
         SCOPED_TRACE(word);
         const auto found = PortBBitPin(word);

@@ -4,9 +4,11 @@
 #include <deque>
 #include <functional>
 
+#include "core/disasm/listing.h"
 #include "core/records/port_b.h"
 #include "core/transform/layout_conversion.h"
 #include "core/transform/pin_relocation.h"
+#include "core/workspace/open_save.h"
 #include "sample_images.h"
 #include "scripted_prompter.h"
 #include "workspace_fixture.h"
@@ -218,7 +220,8 @@ TEST(ConvertLayout, SelectedRowLeftFromALongerFileDoesNotStopIt)
 
 namespace {
 
-// A workspace whose program part is its first programRows rows, with the firmware on pin.
+// A workspace whose program part is its first programRows rows, with IoPin already set to pin,
+// the pin a relocation moves to.
 Workspace ProgramOnPin(
     Layout format, const std::vector<std::string> &records, int programRows, int pin)
 {
@@ -252,7 +255,7 @@ TEST(RemapIoPin, MovesTheWorkedRecordsInBothLayouts)
         ASSERT_EQ(ws.IoPin, 3);
         ASSERT_EQ(ws.LastProgramRow, 2);
         ws.IoPin = 5;
-        const RowRange changed = RemapIoPin(ws, nobody);
+        const RowRange changed = RemapIoPin(ws, nobody, 3);
         EXPECT_EQ(ws.Rows, Labelled(c.after));
         EXPECT_EQ(changed.first, 0);
         EXPECT_EQ(changed.last, 1);
@@ -284,8 +287,84 @@ TEST(RemapIoPin, MovesEveryPinInstructionAndEverySingleOutputMask)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.before);
         Workspace ws = ProgramOnPin(c.format, {c.before, ":00000001FF"}, 1, 5);
-        EXPECT_EQ(RemapIoPin(ws, nobody).last, 0);
+        EXPECT_EQ(RemapIoPin(ws, nobody, 3).last, 0);
         EXPECT_EQ(ws.Rows[0], RowLabel(1) + c.after);
+    }
+}
+
+TEST(RemapIoPin, MovesTheOldPinsMaskBeforeMovwf6)
+{
+    // MOVLW mask, MOVWF 6 (0086) makes the old pin the only output from bank 1, or clears its
+    // output from bank 0: either way its mask follows the pin. Other masks before MOVWF 6 stay.
+    ScriptedPrompter nobody;
+    struct Case
+    {
+        const char *name;
+        Layout format;
+        int fromPin;
+        std::vector<std::string> before, after;
+    };
+    const Case cases[] = {
+        {"the old pin's mask", Layout::Inhx16, 3, {":0200100030F7008641"}, {":0200100030DF008659"}},
+        {"the old pin's mask", Layout::Inhx8m, 3, {":04002000F73086002F"}, {":04002000DF30860047"}},
+        {"the mask of the pin in force, whichever it is", Layout::Inhx16, 4,
+            {":0200100030EF008649"}, {":0200100030DF008659"}},
+        {"a keypad scan keeps the other pins' masks", Layout::Inhx16, 3,
+            {":0800100030FE008630FD008630FB008630F7008623"},
+            {":0800100030FE008630FD008630FB008630DF00863B"}},
+        {"a keypad scan keeps the other pins' masks", Layout::Inhx8m, 3,
+            {":10002000FE308600FD308600FB308600F73086000B"},
+            {":10002000FE308600FD308600FB308600DF30860023"}},
+        {"another pin's mask", Layout::Inhx16, 3, {":0200100030EF008649"}, {":0200100030EF008649"}},
+        {"another pin's mask", Layout::Inhx8m, 3, {":04002000EF30860037"}, {":04002000EF30860037"}},
+        {"MOVWF 7", Layout::Inhx16, 3, {":0200100030F7008740"}, {":0200100030F7008740"}},
+        {"MOVWF 7", Layout::Inhx8m, 3, {":04002000F73087002E"}, {":04002000F73087002E"}},
+        {"MOVWF 6 in the next record", Layout::Inhx16, 3, {":0100100030F7C8", ":01001100008668"},
+            {":0100100030F7C8", ":01001100008668"}},
+        {"MOVWF 6 in the next record", Layout::Inhx8m, 3, {":02002000F730B7", ":02002200860056"},
+            {":02002000F730B7", ":02002200860056"}},
+        {"both kinds of pair in one record", Layout::Inhx16, 3,
+            {":0600100030FB006630F7008630FE0086F8"}, {":0600100030DF006630DF008630FE00862C"}},
+        {"both kinds of pair in one record", Layout::Inhx8m, 3,
+            {":0C002000FB306600F7308600FE308600E2"}, {":0C002000DF306600DF308600FE30860016"}},
+        {"MOVWF 6 itself stays", Layout::Inhx16, 3, {":0200100000861586CD"},
+            {":0200100000861686CC"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " in " + std::string(LayoutName(c.format)));
+        std::vector<std::string> before = c.before, after = c.after;
+        before.push_back(":00000001FF");
+        after.push_back(":00000001FF");
+        Workspace ws = ProgramOnPin(c.format, before, static_cast<int>(c.before.size()), 5);
+        RemapIoPin(ws, nobody, c.fromPin);
+        EXPECT_EQ(ws.Rows, Labelled(after));
+    }
+}
+
+TEST(RemapIoPin, MovesTheDirectionSetWithMovwfInAnAssembledProgram)
+{
+    // gpasm's build of a program that sets TRISB with MOVLW F7, MOVWF TRISB from bank 1 and then
+    // drives RB3; moved to RB5, its listing read from gpasm's own by hand.
+    const std::vector<std::string> expected = {"Address\tOpCode\tValue", "", "L0000\tGOTO\tL0005",
+        "L0004\tRETFIE", "L0005\tBSF\t0x03,5", "L0006\tMOVLW\t0xDF", "L0007\tMOVWF\t0x06",
+        "L0008\tBCF\t0x03,5", "L0009\tBSF\t0x06,5", "L000A\tCALL\tL000E", "L000B\tBCF\t0x06,5",
+        "L000C\tCALL\tL000E", "L000D\tGOTO\tL0009", "L000E\tMOVLW\t0xFF", "L000F\tMOVWF\t0x0C",
+        "L0010\tMOVWF\t0x0D", "L0011\tDECFSZ\t0x0D,1", "L0012\tGOTO\tL0011",
+        "L0013\tDECFSZ\t0x0C,1", "L0014\tGOTO\tL0010", "L0015\tRETURN", "     \tCONFIG ROW",
+        "     \tID WORDS ROW", "     \tDATA ROW(S)"};
+    for (const char *name : {"movwf-trisb-inhx8m.hex", "movwf-trisb-inhx16.hex"}) {
+        SCOPED_TRACE(name);
+        Workspace ws;
+        ScriptedPrompter prompter;
+        ASSERT_TRUE(OpenPath(ws, prompter, std::string(TARNWICK_TEST_DATA_DIR) + "/gpasm/" + name));
+        ASSERT_EQ(ws.ErrorLog, "");
+        ASSERT_EQ(ws.IoPin, 3);
+        prompter.answers = {Answer::Yes};
+        IO_PIN_Click(ws, prompter, 5);
+        EXPECT_EQ(tarnwick::disasm::BuildDisassembly(ws), expected);
+        Workspace check = ws;
+        Verify(check);
+        EXPECT_EQ(check.ErrorLog, "");
     }
 }
 
@@ -304,7 +383,7 @@ TEST(RemapIoPin, RecordsWithNothingToMoveKeepTheirExactText)
     for (const char *record : records) {
         SCOPED_TRACE(record);
         Workspace ws = ProgramOnPin(Layout::Inhx16, {record}, 1, 5);
-        EXPECT_TRUE(RemapIoPin(ws, nobody).empty());
+        EXPECT_TRUE(RemapIoPin(ws, nobody, 3).empty());
         EXPECT_EQ(ws.Rows[0], RowLabel(1) + record);
     }
 }
@@ -319,7 +398,7 @@ TEST(RemapIoPin, TouchesOnlyTheProgramRowsAndReportsTheChangedRange)
     ScriptedPrompter prompter;
     prompter.onRowsAboutToChange = [&] { statusWhileClearing = ws.View.StatusText; };
 
-    const RowRange changed = RemapIoPin(ws, prompter);
+    const RowRange changed = RemapIoPin(ws, prompter, 3);
 
     EXPECT_EQ(changed.first, 1);
     EXPECT_EQ(changed.last, 3);
@@ -336,7 +415,7 @@ TEST(RemapIoPin, SetsModifiedEvenWhenNoRowChanges)
 {
     ScriptedPrompter nobody;
     Workspace ws = ProgramOnPin(Layout::Inhx16, {":020000000000FE", ":00000001FF"}, 0, 5);
-    EXPECT_TRUE(RemapIoPin(ws, nobody).empty());
+    EXPECT_TRUE(RemapIoPin(ws, nobody, 3).empty());
     EXPECT_TRUE(ws.Modified);
     EXPECT_EQ(ws.Rows, Labelled({":020000000000FE", ":00000001FF"}));
 }

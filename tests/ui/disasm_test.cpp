@@ -83,6 +83,7 @@ private slots:
     void cleanup();
     void listsTheProgramAndBringsTheStatusBack();
     void reopeningRebuildsFromTheCurrentRows();
+    void listsAnAssembledImageAtItsAddresses();
     void saveWritesTheListingBesideTheImage();
     void saveReportsWhatStopsIt_data();
     void saveReportsWhatStopsIt();
@@ -212,6 +213,28 @@ void DisasmTest::reopeningRebuildsFromTheCurrentRows()
     QStringList expected = kBlinkListing.mid(0, 18);
     expected << QStringLiteral("L0010\tMOVLW\t0x00") << kBlinkListing.mid(23);
     QCOMPARE(second, expected);
+}
+
+void DisasmTest::listsAnAssembledImageAtItsAddresses()
+{
+    // gpasm's INHX32 build of a program with an interrupt vector and a table at 0100: no line
+    // for its extended address record, and each word at the address gpasm's listing gives.
+    open(QStringLiteral(TARNWICK_TEST_DATA_DIR "/gpasm/interrupt-vector-inhx32.hex"));
+    QStringList lines;
+    QVERIFY(runDisassembler([&](Disasm &window) { lines = ListLines(window); }));
+    const QStringList expected = {QStringLiteral("Address\tOpCode\tValue"), QString(),
+        QStringLiteral("L0000\tGOTO\tL0007"), QStringLiteral("L0004\tBCF\t0x0B,2"),
+        QStringLiteral("L0005\tINCF\t0x0C,1"), QStringLiteral("L0006\tRETFIE"),
+        QStringLiteral("L0007\tBSF\t0x03,5"), QStringLiteral("L0008\tMOVLW\t0x07"),
+        QStringLiteral("L0009\tMOVWF\t0x01"), QStringLiteral("L000A\tBCF\t0x03,5"),
+        QStringLiteral("L000B\tMOVLW\t0xA0"), QStringLiteral("L000C\tMOVWF\t0x0B"),
+        QStringLiteral("L000D\tMOVF\t0x0C,0"), QStringLiteral("L000E\tCALL\tL0100"),
+        QStringLiteral("L000F\tGOTO\tL000D"), QStringLiteral("L0100\tANDLW\t0x03"),
+        QStringLiteral("L0101\tADDWF\t0x02,1"), QStringLiteral("L0102\tRETLW\t0x01"),
+        QStringLiteral("L0103\tRETLW\t0x02"), QStringLiteral("L0104\tRETLW\t0x04"),
+        QStringLiteral("L0105\tRETLW\t0x08"), QStringLiteral("     \tCONFIG ROW"),
+        QStringLiteral("     \tID WORDS ROW"), QStringLiteral("     \tDATA ROW(S)")};
+    QCOMPARE(lines, expected);
 }
 
 void DisasmTest::saveWritesTheListingBesideTheImage()

@@ -89,6 +89,7 @@ private slots:
     void ioPinSelectionAsksFirst_data();
     void ioPinSelectionAsksFirst();
     void ioPinSamePinAsksNothing();
+    void ioPinMovesTheMaskSetWithMovwf();
 
 private:
     void clickRow(int rowIndex);
@@ -250,6 +251,24 @@ void TransformTest::ioPinSamePinAsksNothing()
     QCOMPARE(ShownRows(m_list), Labelled(kBlinkInhx8m));
     QVERIFY(!m_window->workspace().Modified);
     QVERIFY(m_ioPin->isEnabled());
+}
+
+void TransformTest::ioPinMovesTheMaskSetWithMovwf()
+{
+    // gpasm's build of MOVLW F7, MOVWF TRISB from bank 1, then BSF and BCF PORTB,3. Stepping
+    // down to RB4 and on to RB5 moves the mask of whichever pin is in force at each step.
+    m_window->openImage(TARNWICK_TEST_DATA_DIR "/gpasm/movwf-trisb-inhx8m.hex");
+    QCOMPARE(m_ioPin->currentIndex(), 3);
+    m_prompter.answers = {Answer::Yes, Answer::Yes};
+    QTest::keyClick(m_ioPin, Qt::Key_Down);
+    QTest::keyClick(m_ioPin, Qt::Key_Down);
+
+    QCOMPARE(m_prompter.questions.size(), std::size_t(2));
+    QCOMPARE(m_ioPin->currentIndex(), 5);
+    const QStringList moved = {":020000000528D1", ":0800080009008316DF308600B9",
+        ":10001000831286160E2086120E200928FF308C00CF", ":0C0020008D008D0B11288C0B102808009F",
+        ":02400E00F93F78", ":00000001FF"};
+    QCOMPARE(ShownRows(m_list), Labelled(moved));
 }
 
 QTEST_MAIN(TransformTest)

@@ -6,7 +6,9 @@
 
 #include "core/disasm/decoder.h"
 #include "core/records/hex_text.h"
+#include "core/records/layout.h"
 #include "core/records/port_b.h"
+#include "core/records/row.h"
 
 namespace tarnwick::disasm {
 
@@ -17,10 +19,28 @@ std::string NoteLine(const char *note)
     return std::string("     \t") + note;
 }
 
-// The row's data text; a row too short to hold a data field has no words.
+std::string_view RecordOf(const workspace::Workspace &ws, int rowIndex)
+{
+    return records::RecordText(ws.Rows[static_cast<std::size_t>(rowIndex)]);
+}
+
+// The row's data text. Address and end records among the program rows hold no instructions, and
+// a record too short to hold a data field has no words.
 std::string_view DataText(const workspace::Workspace &ws, int rowIndex)
 {
-    return records::DataField(records::RecordText(ws.Rows[static_cast<std::size_t>(rowIndex)]));
+    const std::string_view record = RecordOf(ws, rowIndex);
+    if (records::Positions(record, 8, 9) != "00")
+        return {};
+    return records::DataField(record);
+}
+
+// The word address of the row's first word: the address field, halved in INHX8M. An odd INHX8M
+// byte address (half a word) counts as the word its first byte lies in.
+std::uint64_t FirstWordAddress(const workspace::Workspace &ws, int rowIndex)
+{
+    const std::uint64_t address =
+        records::ReadHex(records::Positions(RecordOf(ws, rowIndex), 4, 7));
+    return address / static_cast<std::uint64_t>(records::RulesOf(ws.FileFormat).addressDivisor);
 }
 
 // Words of four characters, the last one shorter when the text does not divide by four.
@@ -42,11 +62,12 @@ std::vector<const char *> Notes(const workspace::Workspace &ws)
     return notes;
 }
 
-// Words are numbered in decoding order across rows, whatever their record addresses say.
-void AppendWordLabel(std::string &text, std::uint64_t wordNumber)
+// "L" and a word's own address in upper-case hex, at least four digits, so GOTO and CALL name the
+// lines they reach across gaps between records.
+void AppendWordLabel(std::string &text, std::uint64_t address)
 {
     text += 'L';
-    records::AppendHex(text, wordNumber, 4);
+    records::AppendHex(text, address, 4);
 }
 
 // Word wordIndex of a row's data text, most significant byte first, in buffer.
@@ -68,9 +89,9 @@ std::string_view WordHighByteFirst(
 }
 
 void AppendInstructionLine(std::string &text, std::string_view data, records::Layout layout,
-    std::size_t wordIndex, std::uint64_t wordNumber)
+    std::size_t wordIndex, std::uint64_t address)
 {
-    AppendWordLabel(text, wordNumber);
+    AppendWordLabel(text, address);
     text += '\t';
     char buffer[4];
     AppendOpcodeName(text, WordHighByteFirst(data, layout, wordIndex, buffer));
@@ -100,13 +121,13 @@ void ForEachListingLine(
 {
     line(kListingHeader);
     line("");
-    std::uint64_t wordNumber = 0;
     std::string text; // reused for every line, so a line costs no allocation
     for (int rowIndex = 0; rowIndex < ws.LastProgramRow && ws.HasRow(rowIndex); ++rowIndex) {
         const std::string_view data = DataText(ws, rowIndex);
+        const std::uint64_t firstAddress = FirstWordAddress(ws, rowIndex);
         for (std::size_t wordIndex = 0; wordIndex < WordCount(data); ++wordIndex) {
             text.clear();
-            AppendInstructionLine(text, data, ws.FileFormat, wordIndex, wordNumber++);
+            AppendInstructionLine(text, data, ws.FileFormat, wordIndex, firstAddress + wordIndex);
             line(text);
         }
     }
@@ -144,9 +165,10 @@ void ListingLines::lineAt(std::size_t lineIndex, std::string &text) const
     // The last row whose first word is at or before this one; rows without words are skipped.
     const auto next = std::upper_bound(m_firstWord.begin(), m_firstWord.end() - 1, wordNumber);
     const auto rowIndex = static_cast<int>(next - m_firstWord.begin() - 1);
-    AppendInstructionLine(text, DataText(m_ws, rowIndex), m_ws.FileFormat,
-        static_cast<std::size_t>(wordNumber - m_firstWord[static_cast<std::size_t>(rowIndex)]),
-        wordNumber);
+    const auto wordIndex =
+        static_cast<std::size_t>(wordNumber - m_firstWord[static_cast<std::size_t>(rowIndex)]);
+    AppendInstructionLine(text, DataText(m_ws, rowIndex), m_ws.FileFormat, wordIndex,
+        FirstWordAddress(m_ws, rowIndex) + wordIndex);
 }
 
 std::vector<double> ListingColumnWidths(
@@ -178,13 +200,13 @@ std::vector<double> ListingColumnWidths(
     // none do, kUnknown before it is met (and for the rare text with more than one TAB).
     constexpr double kUnknown = -2, kNoOperands = -1;
     std::vector<double> mnemonicWidth(0x10000, kUnknown);
-    std::uint64_t wordNumber = 0;
     std::string text;
     for (int rowIndex = 0; rowIndex < ws.LastProgramRow && ws.HasRow(rowIndex); ++rowIndex) {
         const std::string_view data = DataText(ws, rowIndex);
+        const std::uint64_t firstAddress = FirstWordAddress(ws, rowIndex);
         for (std::size_t wordIndex = 0; wordIndex < WordCount(data); ++wordIndex) {
             text.clear();
-            AppendWordLabel(text, wordNumber++);
+            AppendWordLabel(text, firstAddress + wordIndex);
             widen(0, textWidth(text));
             char buffer[4];
             const std::string_view word = WordHighByteFirst(data, ws.FileFormat, wordIndex, buffer);

@@ -15,8 +15,9 @@ namespace tarnwick::disasm {
 
 inline constexpr const char *kListingHeader = "Address\tOpCode\tValue";
 
-// The header, an empty line, one line per word of rows 1 to LastProgramRow ("L", the word
-// count in hex, TAB, the decoded word), then the note lines for configuration, ID words and data.
+// The header, an empty line, one line per word of the data records among rows 1 to
+// LastProgramRow ("L", the word's address in hex, TAB, the decoded word), then the note lines for
+// configuration, ID words and data.
 std::vector<std::string> BuildDisassembly(const workspace::Workspace &ws);
 
 // Hands each line of BuildDisassembly to line in order, without keeping them; a view lasts

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,10 @@ std::optional<int> PortBBitPin(std::string_view word);
 // The pin of the record's last port B bit instruction; nullopt when it holds none.
 std::optional<int> FindIoPin(std::string_view record, Layout layout);
 
-// The record with every port B bit instruction, and every single-pin mask directly followed by
-// TRIS 6, moved to ioPin and its checksum renewed; nullopt when nothing in it needs rewriting.
-std::optional<std::string> MoveIoPin(std::string_view record, Layout layout, int ioPin);
+// Rewrites record in place for a move from fromPin to toPin: every port B bit instruction goes to
+// toPin, every single-pin mask directly followed by TRIS 6 and fromPin's mask directly followed
+// by MOVWF 6 become toPin's mask, and the checksum is renewed. False, every character kept, when
+// nothing in it needs rewriting. The length never changes, so a row is rewritten where it stands.
+bool MoveIoPin(std::span<char> record, Layout layout, int fromPin, int toPin);
 
 } // namespace tarnwick::records

@@ -3,17 +3,20 @@
 
 #include <algorithm>
 #include <cassert>
+#include <span>
 #include <string>
 
 #include "core/records/port_b.h"
+#include "core/records/row.h"
 
 namespace tarnwick::transform {
 
 namespace ws = tarnwick::workspace;
 
-port::RowRange RemapIoPin(ws::Workspace &ws, port::FrontEnd &frontEnd)
+port::RowRange RemapIoPin(ws::Workspace &ws, port::FrontEnd &frontEnd, int fromPin)
 {
     assert(ws.IoPin >= 0 && ws.IoPin < ws::kNoPin);
+    assert(fromPin >= 0 && fromPin < ws::kNoPin);
     ws::SetStatus(ws, frontEnd, "Changing I/O pin", ws::StatusColour::Blue);
     ws.Modified = true; // even when no row holds anything to move
     frontEnd.rowsAboutToChange();
@@ -22,11 +25,12 @@ port::RowRange RemapIoPin(ws::Workspace &ws, port::FrontEnd &frontEnd)
     const int programRows = std::min(ws.LastProgramRow, ws.RowCount());
     for (int rowIndex = 0; rowIndex < programRows; ++rowIndex) {
         std::string &row = ws.Rows[static_cast<std::size_t>(rowIndex)];
-        if (const auto moved =
-                records::MoveIoPin(records::RecordText(row), ws.FileFormat, ws.IoPin)) {
-            records::ReplaceRecord(row, *moved);
+        if (row.size() <= records::kRowLabelWidth)
+            continue; // no record text
+        // The record keeps its length, so it is rewritten inside the row.
+        const std::span<char> record = std::span<char>(row).subspan(records::kRowLabelWidth);
+        if (records::MoveIoPin(record, ws.FileFormat, fromPin, ws.IoPin))
             changed.add(rowIndex);
-        }
     }
     ws.SelectedRow = 0;
     ws::SetStatus(ws, frontEnd);
@@ -49,8 +53,9 @@ port::RowRange IO_PIN_Click(ws::Workspace &ws, port::FrontEnd &frontEnd, int sel
         + std::to_string(selectedIndex);
     port::RowRange changed;
     if (frontEnd.ask(question, port::Buttons::YesNo, port::Icon::None) == port::Answer::Yes) {
+        const int fromPin = ws.IoPin;
         ws.IoPin = selectedIndex;
-        changed = RemapIoPin(ws, frontEnd);
+        changed = RemapIoPin(ws, frontEnd, fromPin);
     } else {
         ws.View.IO_PIN = ws.IoPin; // show the pin in force again
     }

@@ -6,9 +6,9 @@
 
 namespace tarnwick::transform {
 
-// Rewrites the program rows for the pin in IoPin, telling frontEnd before and after; returns
-// the rows whose text changed.
-port::RowRange RemapIoPin(workspace::Workspace &ws, port::FrontEnd &frontEnd);
+// Rewrites the program rows for a move from fromPin, the pin in force until now, to the pin in
+// IoPin, telling frontEnd before and after; returns the rows whose text changed.
+port::RowRange RemapIoPin(workspace::Workspace &ws, port::FrontEnd &frontEnd, int fromPin);
 
 // The user picked item selectedIndex of the IO_PIN selector (item k reads pin k). Asks before
 // moving, and only while View.IO_PINEnabled; returns the rows that were rewritten.
