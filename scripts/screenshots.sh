@@ -92,3 +92,10 @@ else
     echo "skipped disassembler.png: the program has no disassembler window"
 fi
 leave_program
+
+start_program examples/blink-inhx8m.hex
+xdotool key --clearmodifiers alt+v Return
+map=$(wait_for_window "Memory map")
+[ -n "$map" ] || { echo "the memory map did not appear" >&2; exit 1; }
+capture "$map" memory-map.png
+leave_program

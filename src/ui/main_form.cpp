@@ -199,6 +199,10 @@ void MainForm::buildMenus()
     action(file, "Saveas", "Save As ..", &MainForm::Saveas_Click);
     action(menuBar(), "Converter", "&Converter", &MainForm::Converter_Click);
     action(menuBar(), "Disassembler", "&Disassembler", &MainForm::Disassembler_Click);
+    // Added after the program's own menus, which keep their order.
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    view->setObjectName(QStringLiteral("View"));
+    action(view, "Memorymap", "Memory map", &MainForm::MemoryMap_Click);
     action(menuBar(), "About", "&About", &MainForm::About_Click);
     action(menuBar(), "Exit", "&Exit", &MainForm::Exit_Click);
 }
@@ -245,6 +249,7 @@ void MainForm::refreshFromState()
     m_viewErrors->setEnabled(view.ViewerrorsEnabled);
     m_formatChange->setEnabled(view.FormatChangeEnabled);
     showChip();
+    refreshMemoryMap();
     paintStatus();
 }
 

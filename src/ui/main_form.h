@@ -19,6 +19,7 @@ class QSettings;
 
 namespace tarnwick::ui {
 
+class MemoryMapForm;
 class RowListModel;
 
 class MainForm : public QMainWindow, public StatusLine
@@ -45,6 +46,7 @@ public:
     void highlightSelectedRow();                         // selects row SelectedRow when it exists
     void clearHighlight();
     void paintStatus();          // at once, as long work follows
+    void refreshMemoryMap();     // an open memory map follows the rows
     void showPinSelectorState(); // enables IO_PIN as View.IO_PINEnabled says
 
     // Takes the chip the settings hold and keeps each chip chosen there; without settings the
@@ -68,6 +70,7 @@ public slots:
     void ListFile_DblClick();
     void FormatChange_Click();
     void IO_PIN_Click(int index);
+    void MemoryMap_Click();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -105,6 +108,7 @@ private:
     QActionGroup *m_chipGroup = nullptr;
     QLabel *m_chipCaption = nullptr;
     QSettings *m_chipSettings = nullptr;
+    MemoryMapForm *m_memoryMap = nullptr; // made when first asked for
 };
 
 } // namespace tarnwick::ui
