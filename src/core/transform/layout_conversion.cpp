@@ -26,15 +26,26 @@ std::string_view Body(std::string_view record)
     return Positions(record, 2, static_cast<std::int64_t>(record.size()) - 2);
 }
 
-bool IsEndOfFile(std::string_view body)
+// Only a record long enough to hold every field has its type where an end-of-file record's is.
+bool IsEndOfFile(std::string_view record)
 {
-    return Positions(body, 7, 8) == "01";
+    return record.size() >= kShortestRecord && record[7] == '0' && record[8] == '1';
 }
 
-// Count (high two digits) and address read as one number of at most six digits.
-std::uint32_t CountAndAddress(std::string_view body)
+// Count (high two digits) and address read as one number: the body's first six characters, as
+// far as they are hex digits.
+std::uint32_t CountAndAddress(std::string_view record)
 {
-    return static_cast<std::uint32_t>(records::ReadHex(Positions(body, 1, 6)));
+    if (record.size() < kShortestRecord)
+        return static_cast<std::uint32_t>(records::ReadHex(Positions(Body(record), 1, 6)));
+    std::uint32_t value = 0;
+    for (std::size_t at = 1; at <= 6; ++at) {
+        const unsigned digit = records::HexDigitAt(record.data(), at);
+        if (digit >= 16)
+            break;
+        value = value * 16 + digit;
+    }
+    return value;
 }
 
 bool Halves(records::Layout layout)
@@ -93,7 +104,7 @@ std::string RefusalText(const UnconvertibleRow &unconvertible, records::Layout l
 void ConvertInPlace(char *record, std::size_t size, std::uint32_t newCountAndAddress)
 {
     record[0] = ':';
-    for (int digit = 6; digit >= 1; --digit, newCountAndAddress >>= 4)
+    for (std::size_t digit = 6; digit >= 1; --digit, newCountAndAddress >>= 4)
         record[digit] = kHexDigits[newCountAndAddress & 0xF];
 
     // Rotating four characters by two exchanges the word's two bytes.
@@ -109,9 +120,9 @@ void ConvertInPlace(char *record, std::size_t size, std::uint32_t newCountAndAdd
     if (dataSize - at == 3) // a part word: its third character moves to the front
         std::rotate(data + at, data + at + 2, data + at + 3);
 
-    const std::string checksum = records::RecordChecksum(std::string_view(record + 1, size - 3));
-    record[size - 2] = checksum[0];
-    record[size - 1] = checksum[1];
+    const unsigned checksum = (0x100 - records::ByteSum({record + 1, size - 3})) & 0xFF;
+    record[size - 2] = kHexDigits[checksum >> 4];
+    record[size - 1] = kHexDigits[checksum & 0xF];
 }
 
 std::uint32_t Scaled(std::uint32_t countAndAddress, bool halves)
@@ -133,25 +144,23 @@ std::string ConvertedShortRecord(std::string_view body, std::uint32_t newCountAn
 
 Refusal CheckRecord(std::string_view record, records::Layout layout)
 {
-    const std::string_view body = Body(record);
-    if (IsEndOfFile(body))
+    if (IsEndOfFile(record))
         return Refusal::None;
-    return Check(CountAndAddress(body), Halves(layout));
+    return Check(CountAndAddress(record), Halves(layout));
 }
 
 std::optional<std::string> ConvertRecord(std::string_view record, records::Layout layout)
 {
-    const std::string_view body = Body(record);
-    if (IsEndOfFile(body))
+    if (IsEndOfFile(record))
         return std::string(record);
     const bool halves = Halves(layout);
-    const std::uint32_t countAndAddress = CountAndAddress(body);
+    const std::uint32_t countAndAddress = CountAndAddress(record);
     if (Check(countAndAddress, halves) != Refusal::None)
         return std::nullopt;
 
     const std::uint32_t scaled = Scaled(countAndAddress, halves);
     if (record.size() < kShortestRecord)
-        return ConvertedShortRecord(body, scaled);
+        return ConvertedShortRecord(Body(record), scaled);
     std::string converted(record);
     ConvertInPlace(converted.data(), converted.size(), scaled);
     return converted;
@@ -184,14 +193,13 @@ std::optional<port::RowRange> ConvertLayout(ws::Workspace &ws, port::FrontEnd &f
     for (int rowIndex = 0; rowIndex < ws.RowCount(); ++rowIndex) {
         std::string &row = ws.Rows[static_cast<std::size_t>(rowIndex)];
         const std::string_view record = records::RecordText(row);
-        const std::string_view body = Body(record);
-        if (IsEndOfFile(body))
+        if (IsEndOfFile(record))
             continue;
-        const std::uint32_t scaled = Scaled(CountAndAddress(body), halves);
+        const std::uint32_t scaled = Scaled(CountAndAddress(record), halves);
         if (record.size() >= kShortestRecord)
             ConvertInPlace(row.data() + records::kRowLabelWidth, record.size(), scaled);
         else
-            records::ReplaceRecord(row, ConvertedShortRecord(body, scaled));
+            records::ReplaceRecord(row, ConvertedShortRecord(Body(record), scaled));
         rewritten.add(rowIndex);
     }
     ws.FileFormat = records::RulesOf(ws.FileFormat).convertsTo;
