@@ -77,6 +77,9 @@ TEST(ConvertRecord, ScalesCountAndAddressAsOneNumber)
         {Layout::Inhx16, ":010000020010ED", ":020000021000EC"},
         // the type's digits are kept as they stand, lower case included
         {Layout::Inhx8m, ":0200000a0000f4", ":0100000a0000F5"},
+        // a part word of three digits comes out as SwapWordBytes writes it, a lone last digit
+        // summed as itself
+        {Layout::Inhx16, ":01000000ABC12", ":02000000CAB29"},
         // the end-of-file record keeps its exact text
         {Layout::Inhx8m, ":00000001ff", ":00000001ff"},
         {Layout::Inhx16, ":00000001FF", ":00000001FF"},

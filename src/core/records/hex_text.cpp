@@ -2,7 +2,6 @@
 #include "core/records/hex_text.h"
 
 #include <algorithm>
-#include <array>
 
 namespace tarnwick::records {
 
