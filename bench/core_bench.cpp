@@ -87,14 +87,16 @@ const Job kJobs[] = {
                 benchmark::DoNotOptimize(size);
             }
         }},
-    // Layout conversion of the whole image; each iteration starts from the opened rows.
+    // Layout conversion of the whole image; each iteration starts from the opened rows. The
+    // copy is assigned into the same rows, so neither making nor freeing it is timed.
     {"convert",
         [](benchmark::State &state, const Image &image) {
             const Workspace opened = Opened(image);
             testing::ScriptedPrompter prompter;
+            Workspace ws;
             for (auto _ : state) {
                 state.PauseTiming();
-                Workspace ws = opened;
+                ws = opened;
                 state.ResumeTiming();
                 if (!transform::ConvertLayout(ws, prompter)) {
                     state.SkipWithError("the image cannot be converted");

@@ -200,8 +200,8 @@ bool SameApartFromFieldCase(std::string_view before, std::string_view after)
         && Upper(before.substr(n - 2)) == Upper(after.substr(n - 2));
 }
 
-// Layout conversion twice: refused without a change, or back to the start where the layout
-// promises it (even byte addresses from INHX8M, counts below 80 hex from INHX16).
+// Layout conversion twice: refused without a change, or back to the start. A conversion that
+// was not refused can always be undone, since every record it wrote scales back exactly.
 void ConvertTwiceStep(const Road &road)
 {
     Road converted = road;
@@ -216,22 +216,16 @@ void ConvertTwiceStep(const Road &road)
     CheckLabels(converted);
     Require(converted.ws.Modified, "a conversion modifies the image");
 
-    if (!tarnwick::transform::ConvertLayout(converted.ws, prompter))
-        return;
+    Require(tarnwick::transform::ConvertLayout(converted.ws, prompter).has_value(),
+        "a converted image converts back");
     CheckLabels(converted);
     Require(converted.ws.FileFormat == startLayout, "two conversions give the starting layout");
     for (std::size_t rowIndex = 0; rowIndex < road.ws.Rows.size(); ++rowIndex) {
         const std::string_view before = RecordText(road.ws.Rows[rowIndex]);
         const std::string_view after = RecordText(converted.ws.Rows[rowIndex]);
-        const std::string_view type = tarnwick::records::Positions(before, 8, 9);
-        const std::uint64_t countAndAddress =
-            tarnwick::records::ReadHex(tarnwick::records::Positions(before, 2, 7));
         // A field reads by its leading hex digits, so one with another character in it may
         // verify clean yet be written back as the digits it read ("0+" comes back as "00").
-        const bool promised = before.size() > 1 && tarnwick::records::IsHexNumber(before.substr(1))
-            && (type == "00" || type == "01")
-            && (startLayout == Layout::Inhx8m ? countAndAddress % 2 == 0
-                                              : countAndAddress < 0x800000);
+        const bool promised = before.size() > 1 && tarnwick::records::IsHexNumber(before.substr(1));
         if (promised)
             Require(SameApartFromFieldCase(before, after), "converting twice gives the rows back");
     }

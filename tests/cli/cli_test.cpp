@@ -231,6 +231,20 @@ TEST_F(CliTest, RefusedCommandsLeaveTheOutputUntouched)
     };
     const Case cases[] = {
         {{"convert", wide, "-o", out}, "Row 0001"},
+        {{"convert",
+             write("halfword.hex",
+                 ":04000000831603134D\n:0F001000010002000300040005000600070008BD\n"
+                 ":00000001FF\n"),
+             "-o", out},
+            "tarnwick-cli: Row 0002: an odd count of bytes (half a word) cannot be converted to "
+            "INHX16\n"},
+        {{"convert",
+             write("high.hex",
+                 ":02000000168313034F\n:088000000001000200030004000500060007000854\n"
+                 ":00000001FF\n"),
+             "-o", out},
+            "tarnwick-cli: Row 0002: a word address of 8000 hex or more cannot be converted to "
+            "INHX8M\n"},
         {{"convert", example("faulty-inhx8m.hex"), "-o", out}, "Row 0002  Crc must be 88"},
         {{"pin", example("faulty-inhx8m.hex"), "--to", "1", "-o", out}, "Row 0003  : expected"},
         {{"pin", write("nopin.hex", ":00000001FF\n"), "--to", "1", "-o", out}, "no port B pin"},
@@ -248,8 +262,8 @@ TEST_F(CliTest, RefusedCommandsLeaveTheOutputUntouched)
     }
     // No temporary file is left beside the output.
     EXPECT_EQ(folderEntries(),
-        std::vector<std::string>(
-            {"noconfig.hex", "nopin.hex", "out.hex", "short.hex", "wide.hex"}));
+        std::vector<std::string>({"halfword.hex", "high.hex", "noconfig.hex", "nopin.hex",
+            "out.hex", "short.hex", "wide.hex"}));
 }
 
 TEST_F(CliTest, PinMovesTheFirmware)

@@ -65,22 +65,23 @@ TEST(ConvertRecord, ScalesCountAndAddressAsOneNumber)
         // EEPROM data at byte 4200 become words at 2100
         {Layout::Inhx8m, ":104200001200340056007800120034005600780086",
             ":0821000000120034005600780012003400560078AF"},
-        // an odd count moves its lowest bit into the top bit of the address; the lone byte stays
-        {Layout::Inhx8m, ":0F001000010002000300040005000600070008BD",
-            ":078008000001000200030004000500060007084D"},
-        // odd addresses: the half goes to the even neighbour, down and up
-        {Layout::Inhx8m, ":100001000A000B000C000D000E000F001000110083",
-            ":08000000000A000B000C000D000E000F001000118C"},
-        {Layout::Inhx8m, ":100003000A000B000C000D000E000F001000110081",
-            ":08000200000A000B000C000D000E000F001000118A"},
         {Layout::Inhx16, ":0800000028050000000000000009168330F700669C",
             ":10000000052800000000000009008316F730660094"},
         {Layout::Inhx16, ":012007003FF1A8", ":02400E00F13F80"},
-        // an address of 8000 or more carries into the count
-        {Layout::Inhx16, ":088000000001000200030004000500060007000854",
-            ":1100000001000200030004000500060007000800CB"},
-        // a type other than 00 and 01 is written as 00
-        {Layout::Inhx8m, ":020000020000FC", ":010000000000FF"},
+        // the largest record that still doubles: 7F words at 7FFF become FE bytes at FFFE
+        {Layout::Inhx16, ":017FFF0012343B", ":02FFFE003412BB"},
+        // other types keep their type: the address records of INHX32 and a segment record,
+        // with their one word of data byte-swapped like any other
+        {Layout::Inhx8m, ":020000040000FA", ":010000040000FB"},
+        {Layout::Inhx16, ":010000040000FB", ":020000040000FA"},
+        {Layout::Inhx8m, ":020000040001F9", ":010000040100FA"},
+        {Layout::Inhx8m, ":020000021000EC", ":010000020010ED"},
+        {Layout::Inhx16, ":010000020010ED", ":020000021000EC"},
+        // the type's digits are kept as they stand, lower case included
+        {Layout::Inhx8m, ":0200000a0000f4", ":0100000a0000F5"},
+        // a part word of three digits comes out as SwapWordBytes writes it, a lone last digit
+        // summed as itself
+        {Layout::Inhx16, ":01000000ABC12", ":02000000CAB29"},
         // the end-of-file record keeps its exact text
         {Layout::Inhx8m, ":00000001ff", ":00000001ff"},
         {Layout::Inhx16, ":00000001FF", ":00000001FF"},
@@ -93,14 +94,65 @@ TEST(ConvertRecord, ScalesCountAndAddressAsOneNumber)
 
 TEST(ConvertRecord, Inhx16CountOf80WordsOrMoreCannotBeDoubled)
 {
-    // 7F words at FFFF doubles to FFFFFE, the largest value that still fits.
-    const auto widest = ConvertRecord(WideInhx16Record(0x7F, "FFFF"), Layout::Inhx16);
+    // 7F words at 7FFF doubles to FEFFFE, the largest value that still fits.
+    const auto widest = ConvertRecord(WideInhx16Record(0x7F, "7FFF"), Layout::Inhx16);
     ASSERT_TRUE(widest.has_value());
-    EXPECT_EQ(widest->substr(0, 9), ":FFFFFE00");
+    EXPECT_EQ(widest->substr(0, 9), ":FEFFFE00");
+    EXPECT_EQ(widest->size(), 11u + 0x7F * 4);
     EXPECT_FALSE(ConvertRecord(WideInhx16Record(0x80, "0000"), Layout::Inhx16));
     EXPECT_FALSE(ConvertRecord(WideInhx16Record(0xFF, "0000"), Layout::Inhx16));
     // Halving never overflows.
-    EXPECT_TRUE(ConvertRecord(":FF000000" + std::string(510, '0') + "01", Layout::Inhx8m));
+    EXPECT_TRUE(ConvertRecord(":FE000000" + std::string(508, '0') + "02", Layout::Inhx8m));
+}
+
+TEST(CheckRecord, RefusesRecordsWhoseConvertedCountOrAddressWouldNotDescribeThem)
+{
+    struct Case
+    {
+        Layout format;
+        std::string record;
+        Refusal expected;
+    };
+    const Case cases[] = {
+        // 0F bytes at 0010 would become 07 words at 8008: the odd byte lands in the address
+        {Layout::Inhx8m, ":0F001000010002000300040005000600070008BD", Refusal::OddCount},
+        // an odd byte address is half a word; rounding would move the record, down or up
+        {Layout::Inhx8m, ":100001000A000B000C000D000E000F001000110083", Refusal::OddAddress},
+        {Layout::Inhx8m, ":100003000A000B000C000D000E000F001000110081", Refusal::OddAddress},
+        // both at once: the count is named first
+        {Layout::Inhx8m, ":01000100AB53", Refusal::OddCount},
+        // 08 words at 8000 would become 11 bytes at 0000: the address carries into the count
+        {Layout::Inhx16, ":088000000001000200030004000500060007000854", Refusal::HighAddress},
+        {Layout::Inhx16, ":01FFFF001234BB", Refusal::HighAddress},
+        {Layout::Inhx16, WideInhx16Record(0x80, "0000"), Refusal::WideCount},
+        {Layout::Inhx16, WideInhx16Record(0x80, "8000"), Refusal::WideCount},
+        // address records are checked like any other
+        {Layout::Inhx8m, ":02000104FFFFFB", Refusal::OddAddress},
+        {Layout::Inhx16, ":0180000400007B", Refusal::HighAddress},
+        // what converts cleanly, and the end-of-file record whatever its fields
+        {Layout::Inhx8m, ":1000FE000A000B000C000D000E000F001000110086", Refusal::None},
+        {Layout::Inhx16, ":017FFF0012343B", Refusal::None},
+        {Layout::Inhx8m, ":0F000101EF", Refusal::None},
+        {Layout::Inhx16, ":00FFFF0101", Refusal::None},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(LayoutName(c.format)) + " " + c.record);
+        EXPECT_EQ(CheckRecord(c.record, c.format), c.expected);
+        EXPECT_EQ(ConvertRecord(c.record, c.format).has_value(), c.expected == Refusal::None);
+    }
+}
+
+TEST(ConvertRecord, RecordsTooShortForTheirFieldsComeOutWhole)
+{
+    // Never offered for such records, but any text gives a defined, well-formed result.
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ":0000000000"}, {":02000004", ":01000000FF"}, // the checksum's place holds type digits
+        {":020000A01", ":010000A05F"}, // one type digit kept, the missing one written as 0
+    };
+    for (const auto &[before, after] : cases) {
+        SCOPED_TRACE(before);
+        EXPECT_EQ(ConvertRecord(before, Layout::Inhx8m), std::optional<std::string>(after));
+    }
 }
 
 TEST(ConvertLayout, RewritesTheWholeImageIntoTheOtherLayout)
@@ -147,16 +199,17 @@ TEST(ConvertLayout, ConvertingTwiceGivesBackTheRowsApartFromDigitCase)
 {
     const std::vector<std::string> before = {":10000000052800000000000009008316f730660094",
         ":0a002000ff308c008c0b1228080042", ":02400e00f93f78", ":084000000100020003000400ae",
-        ":0F001000010002000300040005000600070008BD", ":00000001ff"};
+        ":0200000a0000f4", ":00000001ff"};
     const std::vector<std::string> after = {":10000000052800000000000009008316f730660094",
         ":0A002000ff308c008c0b1228080042", ":02400E00f93f78", ":084000000100020003000400AE",
-        ":0F001000010002000300040005000600070008BD", ":00000001ff"};
+        ":0200000a0000F4", ":00000001ff"};
     Workspace ws = VerifiedWorkspace(before);
     ASSERT_EQ(ws.ErrorLog, "");
     ScriptedPrompter prompter;
     ASSERT_TRUE(ConvertLayout(ws, prompter));
     EXPECT_EQ(LayoutName(ws.FileFormat), "INHX16");
-    EXPECT_EQ(ws.Rows[4], RowLabel(5) + ":078008000001000200030004000500060007084D");
+    EXPECT_EQ(ws.Rows[1], RowLabel(2) + ":0500100030ff008c0b8c2812000857");
+    EXPECT_EQ(ws.Rows[4], RowLabel(5) + ":0100000a0000F5");
     ASSERT_TRUE(ConvertLayout(ws, prompter));
     EXPECT_EQ(LayoutName(ws.FileFormat), "INHX8M");
     EXPECT_EQ(ws.Rows, Labelled(after));
@@ -177,7 +230,10 @@ TEST(ConvertLayout, RefusesAnImageWithAWideInhx16RecordAndChangesNothing)
     ASSERT_EQ(LayoutName(ws.FileFormat), "INHX16");
     ws.SelectedRow = 1;
     const Workspace untouched = ws;
-    EXPECT_EQ(FirstUnconvertibleRow(ws), std::optional<int>(2));
+    const auto unconvertible = FirstUnconvertibleRow(ws);
+    ASSERT_TRUE(unconvertible.has_value());
+    EXPECT_EQ(unconvertible->rowIndex, 2);
+    EXPECT_EQ(unconvertible->why, Refusal::WideCount);
 
     ScriptedPrompter prompter;
     bool highlightCleared = false;
@@ -199,13 +255,82 @@ TEST(ConvertLayout, RefusesAnImageWithAWideInhx16RecordAndChangesNothing)
     EXPECT_EQ(ws.View.StatusText, untouched.View.StatusText);
 }
 
+TEST(ConvertLayout, RefusesAHalfWordOrAHighAddressNamingTheFirstSuchRow)
+{
+    struct Case
+    {
+        std::vector<std::string> records;
+        const char *layout;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{":04000000831603134D", ":1000FE000A000B000C000D000E000F001000110086",
+             ":100001000A000B000C000D000E000F001000110083",
+             ":0F001000010002000300040005000600070008BD", ":00000001FF"},
+            "INHX8M", "Row 0003: an odd byte address (half a word) cannot be converted to INHX16"},
+        {{":04000000831603134D", ":0F001000010002000300040005000600070008BD",
+             ":100001000A000B000C000D000E000F001000110083", ":00000001FF"},
+            "INHX8M",
+            "Row 0002: an odd count of bytes (half a word) cannot be converted to INHX16"},
+        {{":020000040000FA", ":04000000831603134D", ":02000104FFFFFB", ":00000001FF"}, "INHX8M",
+            "Row 0003: an odd byte address (half a word) cannot be converted to INHX16"},
+        {{":02000000168313034F", ":017FFF0012343B", ":088000000001000200030004000500060007000854",
+             ":00000001FF"},
+            "INHX16", "Row 0003: a word address of 8000 hex or more cannot be converted to INHX8M"},
+        // the first row to refuse decides, whatever the reason
+        {{":02000000168313034F", WideInhx16Record(0x10, "8000"), WideInhx16Record(0x80, "0000"),
+             ":00000001FF"},
+            "INHX16", "Row 0002: a word address of 8000 hex or more cannot be converted to INHX8M"},
+        {{":02000000168313034F", WideInhx16Record(0x80, "8000"), ":00000001FF"}, "INHX16",
+            "Row 0002: a count of 80 hex words or more cannot be converted to INHX8M"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.message);
+        Workspace ws = VerifiedWorkspace(c.records);
+        ASSERT_EQ(ws.ErrorLog, "");
+        ASSERT_EQ(LayoutName(ws.FileFormat), c.layout);
+        const Workspace untouched = ws;
+        ScriptedPrompter prompter;
+        EXPECT_FALSE(ConvertLayout(ws, prompter));
+        ASSERT_EQ(prompter.questions.size(), 1u);
+        EXPECT_EQ(prompter.questions[0].text, c.message);
+        EXPECT_EQ(prompter.questions[0].icon, Icon::Critical);
+        EXPECT_TRUE(prompter.changedRows.empty());
+        EXPECT_EQ(ws.Rows, untouched.Rows);
+        EXPECT_EQ(ws.FileFormat, untouched.FileFormat);
+        EXPECT_FALSE(ws.Modified);
+    }
+}
+
+TEST(ConvertLayout, AnAddressRecordAmongProgramRowsKeepsItsTypeBothWays)
+{
+    // An image as tools writing INHX32 begin it: an extended linear address record first.
+    std::vector<std::string> inhx8m = kBlinkInhx8m;
+    inhx8m.insert(inhx8m.begin() + 1, ":020000040000FA");
+    std::vector<std::string> inhx16 = kBlinkInhx16;
+    inhx16.insert(inhx16.begin() + 1, ":010000040000FB");
+    Workspace ws = VerifiedWorkspace(inhx8m);
+    ASSERT_EQ(ws.ErrorLog, "");
+    ScriptedPrompter prompter;
+
+    ASSERT_TRUE(ConvertLayout(ws, prompter));
+    EXPECT_EQ(ws.Rows, Labelled(inhx16));
+    Verify(ws);
+    EXPECT_EQ(ws.ErrorLog, ""); // what a conversion writes verifies clean in its new layout
+
+    ASSERT_TRUE(ConvertLayout(ws, prompter));
+    EXPECT_EQ(ws.Rows, Labelled(inhx8m));
+    EXPECT_EQ(LayoutName(ws.FileFormat), "INHX8M");
+    EXPECT_TRUE(prompter.questions.empty());
+}
+
 TEST(ConvertLayout, EndOfFileRecordsAreNeverRefused)
 {
     // A type 01 record is never converted, so its count does not matter.
     Workspace ws =
         LoadedWorkspace({":02000000168313034F", ":80000001" + std::string(512, '0') + "7F"});
     ws.FileFormat = Layout::Inhx16;
-    EXPECT_EQ(FirstUnconvertibleRow(ws), std::nullopt);
+    EXPECT_FALSE(FirstUnconvertibleRow(ws).has_value());
 }
 
 TEST(ConvertLayout, SelectedRowLeftFromALongerFileDoesNotStopIt)

@@ -2,27 +2,12 @@
 #include "core/records/hex_text.h"
 
 #include <algorithm>
-#include <array>
 
 namespace tarnwick::records {
 
 namespace {
 
-constexpr unsigned char kNotHex = 0xFF;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
-
-// The value of each character as a hex digit, kNotHex for any other character.
-constexpr std::array<unsigned char, 256> kDigitValues = [] {
-    std::array<unsigned char, 256> values{};
-    values.fill(kNotHex);
-    for (int c = '0'; c <= '9'; ++c)
-        values[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c) {
-        values[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - 'A' + 10);
-        values[static_cast<std::size_t>(c - 'A' + 'a')] = static_cast<unsigned char>(c - 'A' + 10);
-    }
-    return values;
-}();
 
 } // namespace
 
@@ -39,21 +24,21 @@ std::string_view Positions(std::string_view text, std::int64_t first, std::int64
 
 bool IsHexDigit(char c)
 {
-    return kDigitValues[static_cast<unsigned char>(c)] != kNotHex;
+    return kHexDigitValues[static_cast<unsigned char>(c)] != kNotHexDigit;
 }
 
 int HexDigitValue(char c)
 {
-    const unsigned char value = kDigitValues[static_cast<unsigned char>(c)];
-    return value == kNotHex ? 0 : value;
+    const unsigned char value = kHexDigitValues[static_cast<unsigned char>(c)];
+    return value == kNotHexDigit ? 0 : value;
 }
 
 std::uint64_t ReadHex(std::string_view text)
 {
     std::uint64_t value = 0;
     for (char c : text) {
-        const unsigned char digit = kDigitValues[static_cast<unsigned char>(c)];
-        if (digit == kNotHex)
+        const unsigned char digit = kHexDigitValues[static_cast<unsigned char>(c)];
+        if (digit == kNotHexDigit)
             break;
         value = value * 16 + digit;
     }
@@ -108,23 +93,7 @@ std::string ToHex(std::uint64_t value, int minDigits)
 
 std::string RecordChecksum(std::string_view text)
 {
-    // Verification sums every record, so each pair is read through a table: a pair reads as
-    // ReadHex would read it, the high digit alone when the low one is no hex digit.
-    unsigned sum = 0;
-    const std::size_t size = text.size();
-    std::size_t i = 0;
-    for (; i + 1 < size; i += 2) {
-        const unsigned high = kDigitValues[static_cast<unsigned char>(text[i])];
-        const unsigned low = kDigitValues[static_cast<unsigned char>(text[i + 1])];
-        if (high < 16)
-            sum += low < 16 ? high * 16 + low : high;
-    }
-    if (i < size) {
-        const unsigned high = kDigitValues[static_cast<unsigned char>(text[i])];
-        if (high < 16)
-            sum += high;
-    }
-    const unsigned checksum = (256 - (sum & 0xFF)) & 0xFF;
+    const unsigned checksum = (256 - (ByteSum(text) & 0xFF)) & 0xFF;
     // Two digits from the table at once: verification formats one checksum per record, and
     // this is measurably faster there than the general formatter.
     return {kHexDigits[checksum >> 4], kHexDigits[checksum & 0xF]};

@@ -1,11 +1,65 @@
 // Pure helpers on hex record text: digits, checksum, byte swap, binary digits.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tarnwick::records {
+
+inline constexpr unsigned char kNotHexDigit = 0xFF;
+
+// The value of each character as a hex digit, kNotHexDigit for any other character.
+inline constexpr std::array<unsigned char, 256> kHexDigitValues = [] {
+    std::array<unsigned char, 256> values{};
+    values.fill(kNotHexDigit);
+    for (int c = '0'; c <= '9'; ++c)
+        values[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - '0');
+    for (int c = 'A'; c <= 'F'; ++c) {
+        values[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - 'A' + 10);
+        values[static_cast<std::size_t>(c - 'A' + 'a')] = static_cast<unsigned char>(c - 'A' + 10);
+    }
+    return values;
+}();
+
+inline unsigned HexDigitAt(const char *text, std::size_t index)
+{
+    return kHexDigitValues[static_cast<unsigned char>(text[index])];
+}
+
+// The byte a pair of digit values spells, as the checksum reads it: nothing when the first is
+// no hex digit, the first alone when only the second is not.
+inline unsigned PairValue(unsigned high, unsigned low)
+{
+    if (high >= 16)
+        return 0;
+    return low < 16 ? high * 16 + low : high;
+}
+
+// The sum of the bytes text spells two digits at a time, a last lone digit counting as itself:
+// what RecordChecksum sums. Every record is summed by verification and by each conversion, so
+// four digits go at once when all four are hex digits.
+inline unsigned ByteSum(std::string_view text)
+{
+    const char *digits = text.data();
+    const std::size_t size = text.size();
+    unsigned sum = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= size; i += 4) {
+        const unsigned d0 = HexDigitAt(digits, i), d1 = HexDigitAt(digits, i + 1);
+        const unsigned d2 = HexDigitAt(digits, i + 2), d3 = HexDigitAt(digits, i + 3);
+        if ((d0 | d1 | d2 | d3) < 16)
+            sum += (d0 + d2) * 16 + d1 + d3;
+        else
+            sum += PairValue(d0, d1) + PairValue(d2, d3);
+    }
+    for (; i + 1 < size; i += 2)
+        sum += PairValue(HexDigitAt(digits, i), HexDigitAt(digits, i + 1));
+    if (i < size)
+        sum += PairValue(HexDigitAt(digits, i), kNotHexDigit);
+    return sum;
+}
 
 // The characters at 1-based positions first..last that exist; an empty range gives "".
 std::string_view Positions(std::string_view text, std::int64_t first, std::int64_t last);

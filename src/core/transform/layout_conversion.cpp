@@ -1,7 +1,10 @@
-// Layout conversion: count and address rescaled as one number, data words byte-swapped.
+// Layout conversion: count and address rescaled as one number, data words byte-swapped in place.
 #include "core/transform/layout_conversion.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "core/records/hex_text.h"
 
@@ -12,7 +15,10 @@ namespace {
 namespace ws = tarnwick::workspace;
 using records::Positions;
 
-constexpr std::int64_t kLargestCountAndAddress = 0xFFFFFF;
+// ":", count and address, type, checksum: the shortest whole record.
+constexpr std::size_t kShortestRecord = 11;
+constexpr std::size_t kDataStart = 9; // 0-based, after ":", six digits and the type
+constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 std::string_view Body(std::string_view record)
 {
@@ -20,47 +26,153 @@ std::string_view Body(std::string_view record)
     return Positions(record, 2, static_cast<std::int64_t>(record.size()) - 2);
 }
 
-bool IsEndOfFile(std::string_view body)
+// Only a record long enough to hold every field has its type where an end-of-file record's is.
+bool IsEndOfFile(std::string_view record)
 {
-    return Positions(body, 7, 8) == "01";
+    return record.size() >= kShortestRecord && record[7] == '0' && record[8] == '1';
 }
 
-std::string RefusalText(int rowIndex, records::Layout layout)
+// Count (high two digits) and address read as one number: the body's first six characters, as
+// far as they are hex digits.
+std::uint32_t CountAndAddress(std::string_view record)
 {
-    std::string label = records::RowLabel(rowIndex + 1);
+    if (record.size() < kShortestRecord)
+        return static_cast<std::uint32_t>(records::ReadHex(Positions(Body(record), 1, 6)));
+    std::uint32_t value = 0;
+    for (std::size_t at = 1; at <= 6; ++at) {
+        const unsigned digit = records::HexDigitAt(record.data(), at);
+        if (digit >= 16)
+            break;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+bool Halves(records::Layout layout)
+{
+    return records::RulesOf(layout).addressDivisor == 2;
+}
+
+Refusal Check(std::uint32_t countAndAddress, bool halves)
+{
+    // Halving keeps count and address apart only when both are even; doubling only when
+    // neither has its top bit set, since that bit would carry out of its field.
+    if (halves) {
+        if (countAndAddress & 0x10000)
+            return Refusal::OddCount;
+        if (countAndAddress & 0x1)
+            return Refusal::OddAddress;
+        return Refusal::None;
+    }
+    if (countAndAddress & 0x800000)
+        return Refusal::WideCount;
+    if (countAndAddress & 0x8000)
+        return Refusal::HighAddress;
+    return Refusal::None;
+}
+
+std::string_view What(Refusal why)
+{
+    switch (why) {
+    case Refusal::WideCount:
+        return "a count of 80 hex words or more";
+    case Refusal::HighAddress:
+        return "a word address of 8000 hex or more";
+    case Refusal::OddCount:
+        return "an odd count of bytes (half a word)";
+    case Refusal::OddAddress:
+        return "an odd byte address (half a word)";
+    case Refusal::None:
+        break;
+    }
+    return {};
+}
+
+std::string RefusalText(const UnconvertibleRow &unconvertible, records::Layout layout)
+{
+    std::string label = records::RowLabel(unconvertible.rowIndex + 1);
     label.resize(label.size() - 2); // the two blanks after the number
-    return "Row " + label + ": a count of 80 hex words or more cannot be converted to "
-        + std::string(records::LayoutName(records::RulesOf(layout).convertsTo));
+    std::string text = "Row " + label + ": ";
+    text += What(unconvertible.why);
+    text += " cannot be converted to ";
+    text += records::LayoutName(records::RulesOf(layout).convertsTo);
+    return text;
+}
+
+// Rewrites a record of at least kShortestRecord characters where it stands: the record keeps
+// its length and its type, so no row needs a new allocation.
+void ConvertInPlace(char *record, std::size_t size, std::uint32_t newCountAndAddress)
+{
+    record[0] = ':';
+    for (std::size_t digit = 6; digit >= 1; --digit, newCountAndAddress >>= 4)
+        record[digit] = kHexDigits[newCountAndAddress & 0xF];
+
+    // Rotating four characters by two exchanges the word's two bytes.
+    char *data = record + kDataStart;
+    const std::size_t dataSize = size - kShortestRecord;
+    std::size_t at = 0;
+    for (; at + 4 <= dataSize; at += 4) {
+        std::uint32_t word;
+        std::memcpy(&word, data + at, 4);
+        word = std::rotl(word, 16);
+        std::memcpy(data + at, &word, 4);
+    }
+    if (dataSize - at == 3) // a part word: its third character moves to the front
+        std::rotate(data + at, data + at + 2, data + at + 3);
+
+    const unsigned checksum = (0x100 - records::ByteSum({record + 1, size - 3})) & 0xFF;
+    record[size - 2] = kHexDigits[checksum >> 4];
+    record[size - 1] = kHexDigits[checksum & 0xF];
+}
+
+std::uint32_t Scaled(std::uint32_t countAndAddress, bool halves)
+{
+    return halves ? countAndAddress / 2 : countAndAddress * 2;
+}
+
+// A record too short to hold its fields: written whole, a type character it lacks as "0".
+std::string ConvertedShortRecord(std::string_view body, std::uint32_t newCountAndAddress)
+{
+    std::string record(kShortestRecord, '0');
+    const std::string_view type = Positions(body, 7, 8);
+    std::copy(type.begin(), type.end(), record.begin() + 7);
+    ConvertInPlace(record.data(), record.size(), newCountAndAddress);
+    return record;
 }
 
 } // namespace
 
-std::optional<std::string> ConvertRecord(std::string_view record, records::Layout layout)
+Refusal CheckRecord(std::string_view record, records::Layout layout)
 {
-    const std::string_view body = Body(record);
-    if (IsEndOfFile(body))
-        return std::string(record);
-
-    // Count and address scale as one number, so a carry or borrow crosses between them.
-    const auto value = static_cast<std::int64_t>(records::ReadHex(Positions(body, 1, 6)));
-    const std::int64_t scaled =
-        records::RulesOf(layout).addressDivisor == 2 ? records::HalfToEven(value) : value * 2;
-    if (scaled > kLargestCountAndAddress)
-        return std::nullopt;
-
-    std::string newBody = records::ToHex(static_cast<std::uint64_t>(scaled), 6);
-    newBody += "00"; // every converted record becomes a data record
-    newBody +=
-        records::SwapWordBytes(Positions(body, 9, static_cast<std::int64_t>(body.size())), false);
-    return ":" + newBody + records::RecordChecksum(newBody);
+    if (IsEndOfFile(record))
+        return Refusal::None;
+    return Check(CountAndAddress(record), Halves(layout));
 }
 
-std::optional<int> FirstUnconvertibleRow(const ws::Workspace &ws)
+std::optional<std::string> ConvertRecord(std::string_view record, records::Layout layout)
+{
+    if (IsEndOfFile(record))
+        return std::string(record);
+    const bool halves = Halves(layout);
+    const std::uint32_t countAndAddress = CountAndAddress(record);
+    if (Check(countAndAddress, halves) != Refusal::None)
+        return std::nullopt;
+
+    const std::uint32_t scaled = Scaled(countAndAddress, halves);
+    if (record.size() < kShortestRecord)
+        return ConvertedShortRecord(Body(record), scaled);
+    std::string converted(record);
+    ConvertInPlace(converted.data(), converted.size(), scaled);
+    return converted;
+}
+
+std::optional<UnconvertibleRow> FirstUnconvertibleRow(const ws::Workspace &ws)
 {
     for (int rowIndex = 0; rowIndex < ws.RowCount(); ++rowIndex) {
-        if (!ConvertRecord(
-                records::RecordText(ws.Rows[static_cast<std::size_t>(rowIndex)]), ws.FileFormat))
-            return rowIndex;
+        const Refusal why = CheckRecord(
+            records::RecordText(ws.Rows[static_cast<std::size_t>(rowIndex)]), ws.FileFormat);
+        if (why != Refusal::None)
+            return UnconvertibleRow{rowIndex, why};
     }
     return std::nullopt;
 }
@@ -68,20 +180,26 @@ std::optional<int> FirstUnconvertibleRow(const ws::Workspace &ws)
 std::optional<port::RowRange> ConvertLayout(ws::Workspace &ws, port::FrontEnd &frontEnd)
 {
     // Checked before anything changes, so a refusal leaves the image exactly as it was.
-    if (const auto rowIndex = FirstUnconvertibleRow(ws)) {
+    if (const auto unconvertible = FirstUnconvertibleRow(ws)) {
         frontEnd.ask(
-            RefusalText(*rowIndex, ws.FileFormat), port::Buttons::Ok, port::Icon::Critical);
+            RefusalText(*unconvertible, ws.FileFormat), port::Buttons::Ok, port::Icon::Critical);
         return std::nullopt;
     }
 
     ws::SetStatus(ws, frontEnd, "Changing file format", ws::StatusColour::Blue);
     frontEnd.rowsAboutToChange();
+    const bool halves = Halves(ws.FileFormat);
     port::RowRange rewritten;
     for (int rowIndex = 0; rowIndex < ws.RowCount(); ++rowIndex) {
         std::string &row = ws.Rows[static_cast<std::size_t>(rowIndex)];
-        if (IsEndOfFile(Body(records::RecordText(row))))
+        const std::string_view record = records::RecordText(row);
+        if (IsEndOfFile(record))
             continue;
-        records::ReplaceRecord(row, *ConvertRecord(records::RecordText(row), ws.FileFormat));
+        const std::uint32_t scaled = Scaled(CountAndAddress(record), halves);
+        if (record.size() >= kShortestRecord)
+            ConvertInPlace(row.data() + records::kRowLabelWidth, record.size(), scaled);
+        else
+            records::ReplaceRecord(row, ConvertedShortRecord(Body(record), scaled));
         rewritten.add(rowIndex);
     }
     ws.FileFormat = records::RulesOf(ws.FileFormat).convertsTo;

@@ -11,16 +11,34 @@
 
 namespace tarnwick::transform {
 
-// One record text converted from layout to the one "Change format" produces. An end-of-file record
-// (type "01") comes back as it is; nullopt when the new count and address need more than six
-// digits.
+// Why a record cannot be converted: its converted count and address would not describe it.
+enum class Refusal {
+    None,
+    WideCount,   // 80 hex words or more: the byte count needs more than two digits
+    HighAddress, // word address 8000 hex or more: the byte address needs more than four digits
+    OddCount,    // an odd number of bytes ends in half a word
+    OddAddress,  // an odd byte address starts in the middle of a word
+};
+
+// Whether a record in layout can be converted; an end-of-file record (type "01") always can.
+Refusal CheckRecord(std::string_view record, records::Layout layout);
+
+// One record text converted from layout to the one "Change format" produces: count and address
+// rescaled, the type kept, data words byte-swapped, a fresh checksum. An end-of-file record comes
+// back as it is; nullopt when CheckRecord refuses the record.
 std::optional<std::string> ConvertRecord(std::string_view record, records::Layout layout);
 
-// List index of the first row the conversion cannot write, nullopt when every row can be.
-std::optional<int> FirstUnconvertibleRow(const workspace::Workspace &ws);
+struct UnconvertibleRow
+{
+    int rowIndex;
+    Refusal why;
+};
 
-// The whole command. When a row cannot be converted it says so and changes nothing (nullopt);
-// otherwise it returns the rows it rewrote, telling frontEnd before and after the rewrite.
+// The first row the conversion cannot write, nullopt when every row can be written.
+std::optional<UnconvertibleRow> FirstUnconvertibleRow(const workspace::Workspace &ws);
+
+// The whole command. When a row cannot be converted it says which and why and changes nothing
+// (nullopt); otherwise it returns the rows it rewrote, telling frontEnd before and after.
 std::optional<port::RowRange> ConvertLayout(workspace::Workspace &ws, port::FrontEnd &frontEnd);
 
 } // namespace tarnwick::transform
