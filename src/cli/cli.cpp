@@ -476,7 +476,7 @@ int ForEachImage(Context &context, const std::function<void(Context &)> &print)
     const bool headed = context.args.size() > 1 && !context.json;
     int worst = kExitClean;
     bool first = true;
-    for (const std::string &path : std::vector<std::string>(context.args)) {
+    for (const std::string &path : context.args) {
         if (!LoadImage(context, path)) {
             worst = std::max(worst, kExitUsage);
             continue;
@@ -627,7 +627,21 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
             sub->add_flag("--json", slot.json, "print one JSON document per image");
     }
 
-    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    // A key may itself start with "-", so the converter commands read every argument but the
+    // help flag as text, as if "--" came first.
+    std::vector<std::string> parsed = args;
+    const bool keyCommand = first == "keycode" || first == "hexkey";
+    if (keyCommand && std::find(args.begin(), args.end(), "--") == args.end()) {
+        const auto isHelp = [](const std::string &arg) { return arg == "-h" || arg == "--help"; };
+        parsed = {first};
+        std::copy_if(args.begin() + 1, args.end(), std::back_inserter(parsed), isHelp);
+        const bool help = parsed.size() > 1;
+        parsed.push_back("--");
+        std::remove_copy_if(args.begin() + 1, args.end(), std::back_inserter(parsed), isHelp);
+        if (!help && parsed.size() != 4)
+            return UsageError(err, "expected a key and a ROW", first);
+    }
+    std::vector<std::string> reversed(parsed.rbegin(), parsed.rend());
     try {
         app.parse(reversed);
     } catch (const CLI::CallForHelp &) {

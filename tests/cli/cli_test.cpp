@@ -457,6 +457,8 @@ TEST_F(CliTest, KeyCommandsRunTheConverterChecks)
         {{"keycode", "5", "2"}, 1, "", "tarnwick-cli: Hex key must be of 2 digit\n"},
         {{"keycode", "G1", "2"}, 1, "", "tarnwick-cli: <G> is not a valid hex digit\n"},
         {{"keycode", "-1", "2"}, 1, "", "tarnwick-cli: <-> is not a valid hex digit\n"},
+        {{"keycode", "-A", "2"}, 1, "", "tarnwick-cli: <-> is not a valid hex digit\n"},
+        {{"hexkey", "--", "-110", "2"}, 1, "", "tarnwick-cli: <-> is not a valid hex digit\n"},
         {{"hexkey", "3623", "3"}, 0, "A5\n", ""},
         {{"hexkey", "1813", "3"}, 0, "0F\n", ""},
         {{"hexkey", "1107", "3"}, 0, "00\n",
@@ -473,7 +475,7 @@ TEST_F(CliTest, KeyCommandsRunTheConverterChecks)
         EXPECT_EQ(result.err, c.err);
     }
     for (const auto &args : {std::vector<std::string>{"keycode", "A5", "7"},
-             {"hexkey", "1100", "x"}, {"hexkey", "1100"}}) {
+             {"hexkey", "1100", "x"}, {"hexkey", "1100"}, {"keycode", "A5", "3", "4"}}) {
         const Result result = run(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
