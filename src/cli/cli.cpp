@@ -519,6 +519,7 @@ int Info(Context &context)
 struct CommandOption
 {
     const char *name, *value, *help;
+    bool required = false;
 };
 
 struct Command
@@ -554,7 +555,7 @@ const std::vector<Command> &Commands()
             {"IMAGE"}, {kImage},
             {{"--to", "LAYOUT", "the layout wanted: INHX8M or INHX16"}, kOutput}, true, Convert},
         {"pin", "Move the firmware of a clean image to port B pin RB N.", {"IMAGE"}, {kImage},
-            {{"--to", "N", "the pin, 0 to 7 (required)"}, kOutput}, true, Pin},
+            {{"--to", "N", "the pin, 0 to 7", true}, kOutput}, true, Pin},
         {"config", "Rebuild the configuration word from its settings.", {"IMAGE"}, {kImage},
             {{"--osc", "LP|XT|HS|RC", "the oscillator"}, {"--wdt", "on|off", "the watchdog timer"},
                 {"--pwrt", "on|off", "the power-up timer"}, {"--cp", "on|off", "code protection"},
@@ -594,7 +595,6 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
     {
         std::vector<std::string> positionals[2];
         std::string single[2];
-        std::vector<CLI::Option *> positionalOptions;
         std::map<std::string, std::string> values;
         std::vector<CLI::Option *> options;
         bool json = false;
@@ -613,13 +613,12 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
                 ? sub->add_option(name, slot.positionals[i], command.positionalHelp[i])
                 : sub->add_option(name, slot.single[i], command.positionalHelp[i]);
             positional->required()->type_name("");
-            slot.positionalOptions.push_back(positional);
         }
         for (const CommandOption &option : command.options) {
             CLI::Option *added =
                 sub->add_option(option.name, slot.values[option.name], option.help);
             added->type_name(option.value);
-            if (std::string(command.name) == "pin" && std::string(option.name) == "--to")
+            if (option.required)
                 added->required();
             slot.options.push_back(added);
         }
