@@ -634,6 +634,13 @@ TEST_F(CliTest, JsonDocumentsParseAndHoldEveryValue)
     expected["file"] = example("blink-inhx8m.hex");
     EXPECT_EQ(nlohmann::json::parse(clean.out), expected);
 
+    // Word 0011 on a PIC16F84A: bit 4 set but bits 13-5 clear, so protection is half on.
+    const Result half = run({"info", "--json", "--chip", "16f84a",
+        write("half.hex", ":012007000011C7\n:00000001FF\n")});
+    const nlohmann::json halfDoc = nlohmann::json::parse(half.out);
+    EXPECT_EQ(halfDoc["chip"], "PIC16F84A");
+    EXPECT_EQ(halfDoc["codeProtection"], "mixed");
+
     const std::string spaced = write("spaced: image.hex", kSpacedImage);
     const Result faulty = run({"verify", "--json", spaced});
     EXPECT_EQ(faulty.status, 1);
