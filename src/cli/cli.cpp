@@ -341,8 +341,9 @@ int Pin(Context &context)
         return Refuse(context, "no port B pin is driven in this image");
     const int pin = to[0] - '0';
     if (pin != context.ws.IoPin) {
+        const int fromPin = context.ws.IoPin;
         context.ws.IoPin = pin;
-        transform::RemapIoPin(context.ws, context.frontEnd);
+        transform::RemapIoPin(context.ws, context.frontEnd, fromPin);
     }
     return WriteImage(context, kExitClean);
 }
