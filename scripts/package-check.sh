@@ -46,7 +46,9 @@ for size in "${icon_sizes[@]}"; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/tarnwick.png")
 done
 if [ -x "$build_dir/src/tarnwick-cli" ]; then
-    expected+=(/usr/bin/tarnwick-cli /usr/share/man/man1/tarnwick-cli.1.gz)
+    expected+=(/usr/bin/tarnwick-cli /usr/share/man/man1/tarnwick-cli.1.gz
+               /usr/share/bash-completion/completions/tarnwick-cli
+               /usr/share/zsh/vendor-completions/_tarnwick-cli)
 fi
 for file in "${expected[@]}"; do
     grep -qx "$file" <<<"$listing" || fail "the package lacks $file"

@@ -2,16 +2,22 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <string_view>
 
+#include <CLI/CLI.hpp>
+
+#include "cli/json_text.h"
 #include "core/disasm/asm_file.h"
 #include "core/editing/config_word.h"
 #include "core/editing/editors.h"
 #include "core/io/atomic_writer.h"
+#include "core/io/file_reader.h"
+#include "core/io/stream_reader.h"
 #include "core/keycode/converter_checks.h"
 #include "core/port/front_end.h"
 #include "core/records/chip.h"
@@ -31,11 +37,14 @@ using port::Buttons;
 using port::Icon;
 using workspace::Workspace;
 
-constexpr const char *kUsage = R"(Usage: tarnwick-cli COMMAND ...
+constexpr const char *kUsage = R"(Usage: tarnwick-cli COMMAND [OPTIONS] ...
 
-  verify IMAGE                 print the error report; exit 1 when the image has faults
-  info IMAGE [--chip CHIP]     print the layout, locations, settings and pin
-  convert IMAGE [-o OUT]       convert a clean image between INHX8M and INHX16
+  verify IMAGE... [--json]     print the error report; exit 1 when an image has faults
+  info IMAGE... [--chip CHIP] [--json]
+                               print the layout, locations, settings and pin
+  convert IMAGE [--to INHX8M|INHX16] [-o OUT]
+                               convert a clean image between INHX8M and INHX16; with --to,
+                               only when it is in the other layout (else written unchanged)
   pin IMAGE --to N [-o OUT]    move the firmware of a clean image to port B pin RB N (0-7)
   config IMAGE [--osc LP|XT|HS|RC] [--wdt on|off] [--pwrt on|off] [--cp on|off]
          [--chip CHIP] [-o OUT]
@@ -43,9 +52,14 @@ constexpr const char *kUsage = R"(Usage: tarnwick-cli COMMAND ...
   disasm IMAGE [-o OUT]        write the disassembly listing (.Asm lines)
   keycode HEXKEY ROW           the Vantrel key code of a 2-digit hex key in row 0-6
   hexkey KEYCODE ROW           the hex key of a 4-digit Vantrel key code in row 0-6
-  --help                       this text
-  Without -o, or with -o -, the result goes to standard output.
+  --help                       this text; COMMAND --help describes one command
   --version                    the program's version
+
+  IMAGE - reads standard input; a pipe, FIFO or device is read to its end (up to 16 MiB).
+  With several images, each block is headed "==> IMAGE <==" and the exit status is the worst.
+  Without -o, or with -o -, the result goes to standard output.
+  --json prints one JSON document per image, one line each (also for refusals of convert,
+  pin and config, on standard error). Options take --opt=value; -- ends the options.
 
 CHIP is 16c84 (the default), 16f84 or 16f84a: the chip by whose rules info and config read
 the configuration word and config writes it. The 16F84 and 16F84A turn the power-up timer
@@ -57,20 +71,27 @@ refused for a reason in the image; 2 usage error, or a file that cannot be read 
 )";
 
 // Questions have no one to answer them here: messages go to stderr, and any question is
-// answered as the safe default (No, Cancel or OK).
+// answered as the safe default (No, Cancel or OK). With --json, a refusal's text is kept for
+// the document instead.
 class StderrFrontEnd : public port::FrontEnd
 {
 public:
     explicit StderrFrontEnd(std::ostream &err) : m_err(err) { }
 
+    bool quiet = false;
+    std::string lastMessage;
+
     Answer ask(const std::string &text, Buttons buttons, Icon) override
     {
-        std::string line = text;
-        std::replace(line.begin(), line.end(), '\n', ':');
-        const auto colon = line.find(':');
-        if (colon != std::string::npos && colon + 1 < line.size() && line[colon + 1] != ' ')
-            line = line.substr(0, colon + 1) + " " + line.substr(colon + 1);
-        m_err << "tarnwick-cli: " << line << "\n";
+        lastMessage = text;
+        if (!quiet) {
+            std::string line = text;
+            std::replace(line.begin(), line.end(), '\n', ':');
+            const auto colon = line.find(':');
+            if (colon != std::string::npos && colon + 1 < line.size() && line[colon + 1] != ' ')
+                line = line.substr(0, colon + 1) + " " + line.substr(colon + 1);
+            m_err << "tarnwick-cli: " << line << "\n";
+        }
         return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
     }
     std::optional<std::string> chooseOpenPath(const std::string &) override { return std::nullopt; }
@@ -80,9 +101,12 @@ public:
     void reportFailure(const io::IoFailure &failure) override
     {
         m_err << "tarnwick-cli: "
-              << (failure.action == io::IoAction::Open ? "Cannot open " : "Cannot save ")
-              << failure.path << ": " << failure.reason << "\n";
+              << (failure.action == io::IoAction::Open ? "cannot open " : "cannot write ")
+              << (failure.path == kStandardStream ? "standard input" : failure.path) << ": "
+              << failure.reason << "\n";
     }
+
+    static constexpr const char *kStandardStream = "-";
 
 private:
     std::ostream &m_err;
@@ -92,10 +116,14 @@ struct Context
 {
     std::vector<std::string> args;              // positional arguments after the command name
     std::map<std::string, std::string> options; // "--to" -> "5"
+    bool json = false;
     std::ostream &out;
     std::ostream &err;
     StderrFrontEnd frontEnd;
     Workspace ws;
+    std::string image;                            // IMAGE as given, for headers and documents
+    std::vector<std::int64_t> lineNumbers;        // each row's line in the file
+    records::Chip chip = records::Chip::Pic16C84; // how the configuration word is read
 
     std::string option(const std::string &name) const
     {
@@ -104,10 +132,10 @@ struct Context
     }
 };
 
-int UsageError(std::ostream &err, const std::string &message)
+int UsageError(std::ostream &err, const std::string &message, const std::string &command = {})
 {
     err << "tarnwick-cli: " << message << "\n"
-        << "Try 'tarnwick-cli --help'.\n";
+        << "Try 'tarnwick-cli " << (command.empty() ? "" : command + " ") << "--help'.\n";
     return kExitUsage;
 }
 
@@ -124,21 +152,102 @@ std::string ReportText(const std::string &errorLog)
     return text;
 }
 
-int FaultCount(const std::string &errorLog)
+std::string OnOff(bool on)
 {
-    return static_cast<int>(std::count(errorLog.begin(), errorLog.end(), '\n'));
+    return on ? "on" : "off";
 }
 
-// Reads and verifies IMAGE exactly as the window's Open does; false when it cannot be read.
+// What info prints, in order: its label, the JSON member and the value as text.
+struct InfoValue
+{
+    const char *label;
+    const char *key;
+    std::string text;
+    bool number;
+};
+
+std::vector<InfoValue> InfoValues(const Workspace &ws)
+{
+    std::string idWords = ws.View.IDWords;
+    while (!idWords.empty() && idWords.back() == ' ')
+        idWords.pop_back();
+    return {
+        {"Format", "layout", std::string(records::LayoutName(ws.FileFormat)), false},
+        {"Rows", "rows", std::to_string(ws.RowCount()), true},
+        {"Last program location", "lastProgramLocation", ws.View.LastProgLoc, false},
+        {"Last data location", "lastDataLocation", ws.View.LastDataLoc, false},
+        {"ID words", "idWords", idWords, false},
+        {"Chip", "chip", std::string(records::RulesOf(ws.Chip).name), false},
+        {"Oscillator", "oscillator", ws.View.CFG_OSC, false},
+        {"Watchdog", "watchdog", OnOff(ws.View.CFG_WDT), false},
+        {"Power-up timer", "powerUpTimer", OnOff(ws.View.CFG_PWRT), false},
+        // A half-protected chip is named as such, so nobody programs it unknowingly.
+        {"Code protection", "codeProtection",
+            ws.View.CpMixed ? std::string("mixed") : OnOff(ws.View.CFG_CP), false},
+        {"I/O pin", "ioPin",
+            ws.IoPin == workspace::kNoPin ? std::string("none") : "RB" + std::to_string(ws.IoPin),
+            false},
+        {"Config row", "configRow", std::to_string(ws.ConfigRow), true},
+        {"Last program row", "lastProgramRow", std::to_string(ws.LastProgramRow), true},
+    };
+}
+
+// One line of JSON: the image, every value info prints and each fault with its row and the
+// line it came from (null for a row past the end, such as a missing end-of-file record).
+std::string ImageDocument(const Context &context, const std::optional<std::string> &refusal)
+{
+    const Workspace &ws = context.ws;
+    std::string doc = "{\"file\":" + JsonFileName(context.image);
+    for (const InfoValue &value : InfoValues(ws)) {
+        doc += ",\"" + std::string(value.key) + "\":";
+        doc += value.number ? value.text : JsonLatin1(value.text);
+    }
+    doc += ",\"faults\":[";
+    for (std::size_t i = 0; i < ws.Faults.size(); ++i) {
+        const workspace::Fault &fault = ws.Faults[i];
+        const std::int64_t rowIndex = fault.rowNumber - 1;
+        const bool listed =
+            rowIndex >= 0 && rowIndex < static_cast<std::int64_t>(context.lineNumbers.size());
+        doc += i ? ",{" : "{";
+        doc += "\"row\":" + std::to_string(fault.rowNumber) + ",\"line\":";
+        doc += listed ? std::to_string(context.lineNumbers[static_cast<std::size_t>(rowIndex)])
+                      : "null";
+        doc += ",\"message\":" + JsonLatin1(fault.message) + "}";
+    }
+    doc += "]";
+    if (refusal)
+        doc += ",\"refusal\":" + JsonLatin1(*refusal);
+    return doc + "}\n";
+}
+
+// Reads IMAGE as the window's Open does, and verifies it. "-" is standard input; a pipe, FIFO
+// or device is read to its end, with the same size bound. False when it cannot be read.
 bool LoadImage(Context &context, const std::string &path)
 {
-    return workspace::OpenPath(context.ws, context.frontEnd, path);
+    context.ws = Workspace{};
+    workspace::StartUp(context.ws, context.frontEnd);
+    context.ws.Chip = context.chip;
+    context.image = path;
+    io::FileBytes file;
+    if (path == StderrFrontEnd::kStandardStream)
+        file = io::ReadStreamBytes(0, path, workspace::kMaxImageBytes);
+    else if (io::IsStream(path))
+        file = io::ReadStreamFile(path, workspace::kMaxImageBytes);
+    else
+        file = io::ReadFileBytes(path, workspace::kMaxImageBytes);
+    workspace::ImageLines image;
+    if (file.failure) {
+        image.failure = std::move(file.failure);
+    } else {
+        image = workspace::ImageLinesFromBytes(path, file.bytes);
+        if (context.json)
+            context.lineNumbers = workspace::NonBlankLineNumbers(file.bytes);
+    }
+    return workspace::OpenImageLines(context.ws, context.frontEnd, path, std::move(image));
 }
 
 std::optional<int> LoadSingleImage(Context &context)
 {
-    if (context.args.size() != 1)
-        return UsageError(context.err, "expected exactly one IMAGE");
     if (!LoadImage(context, context.args[0]))
         return kExitUsage;
     return std::nullopt;
@@ -171,23 +280,51 @@ int WriteImage(Context &context, int status)
     return WriteOutputFrom(context, rows, status);
 }
 
+// A refusal for a reason in the image: the message, or with --json the image's document.
+int Refuse(Context &context, const std::string &message)
+{
+    if (context.json)
+        context.err << ImageDocument(context, message);
+    else
+        context.err << "tarnwick-cli: " << message << "\n";
+    return kExitFaulty;
+}
+
 // Commands that only work on a clean image print its report and stop otherwise.
 std::optional<int> RefuseFaultyImage(Context &context)
 {
     if (context.ws.ErrorLog.empty())
         return std::nullopt;
-    context.err << ReportText(context.ws.ErrorLog);
+    if (context.json)
+        context.err << ImageDocument(context, std::string("the image has faults"));
+    else
+        context.err << ReportText(context.ws.ErrorLog);
     return kExitFaulty;
 }
 
 int Convert(Context &context)
 {
+    std::optional<records::Layout> wanted;
+    if (context.options.count("--to")) {
+        const std::string to = context.option("--to");
+        for (records::Layout layout : {records::Layout::Inhx8m, records::Layout::Inhx16}) {
+            if (to == records::LayoutName(layout))
+                wanted = layout;
+        }
+        if (!wanted)
+            return UsageError(context.err, "--to takes INHX8M or INHX16", "convert");
+    }
     if (auto failed = LoadSingleImage(context))
         return *failed;
     if (auto refused = RefuseFaultyImage(context))
         return *refused;
+    const records::Layout layout = context.ws.FileFormat;
+    if (wanted && layout == *wanted)
+        return WriteImage(context, kExitClean); // already there: the image as it stands
+    if (wanted && records::RulesOf(layout).convertsTo != *wanted)
+        return Refuse(context, "the image's layout is not known");
     if (!transform::ConvertLayout(context.ws, context.frontEnd))
-        return kExitFaulty;
+        return context.json ? Refuse(context, context.frontEnd.lastMessage) : kExitFaulty;
     return WriteImage(context, kExitClean);
 }
 
@@ -195,15 +332,13 @@ int Pin(Context &context)
 {
     const std::string to = context.option("--to");
     if (to.size() != 1 || to[0] < '0' || to[0] > '7')
-        return UsageError(context.err, "--to takes a pin number from 0 to 7");
+        return UsageError(context.err, "--to takes a pin number from 0 to 7", "pin");
     if (auto failed = LoadSingleImage(context))
         return *failed;
     if (auto refused = RefuseFaultyImage(context))
         return *refused;
-    if (context.ws.IoPin == workspace::kNoPin) {
-        context.err << "tarnwick-cli: no port B pin is driven in this image\n";
-        return kExitFaulty;
-    }
+    if (context.ws.IoPin == workspace::kNoPin)
+        return Refuse(context, "no port B pin is driven in this image");
     const int pin = to[0] - '0';
     if (pin != context.ws.IoPin) {
         const int fromPin = context.ws.IoPin;
@@ -220,24 +355,21 @@ int Config(Context &context)
     for (const char *name : {"--wdt", "--pwrt", "--cp"}) {
         const std::string value = context.option(name);
         if (context.options.count(name) && value != "on" && value != "off")
-            return UsageError(context.err, std::string(name) + " takes on or off");
+            return UsageError(context.err, std::string(name) + " takes on or off", "config");
     }
     if (context.options.count("--osc") && !kOscillators.count(context.option("--osc")))
-        return UsageError(context.err, "--osc takes LP, XT, HS or RC");
+        return UsageError(context.err, "--osc takes LP, XT, HS or RC", "config");
     if (auto failed = LoadSingleImage(context))
         return *failed;
 
     Workspace &ws = context.ws;
-    if (ws.ConfigRow == 0) {
-        context.err << "tarnwick-cli: the image has no configuration record\n";
-        return kExitFaulty;
-    }
+    if (ws.ConfigRow == 0)
+        return Refuse(context, "the image has no configuration record");
     const int rowIndex = ws.ConfigRow - 1;
-    if (editing::ChooseEditor(ws, rowIndex) != editing::Editor::Config) {
-        context.err << "tarnwick-cli: the configuration record on row " << ws.ConfigRow
-                    << " does not hold a whole data word\n";
-        return kExitFaulty;
-    }
+    if (editing::ChooseEditor(ws, rowIndex) != editing::Editor::Config)
+        return Refuse(context,
+            "the configuration record on row " + std::to_string(ws.ConfigRow)
+                + " does not hold a whole data word");
     // Start from what verification shows, as the configuration editor does.
     const editing::ConfigEdit edit = editing::LoadConfigEditor(ws, context.frontEnd, rowIndex);
     editing::ConfigSettings settings = edit.settings;
@@ -254,7 +386,10 @@ int Config(Context &context)
     const int status = WriteImage(context, kExitClean);
     if (status != kExitClean || ws.ErrorLog.empty())
         return status;
-    context.err << ReportText(ws.ErrorLog);
+    if (context.json)
+        context.err << ImageDocument(context, std::nullopt);
+    else
+        context.err << ReportText(ws.ErrorLog);
     return kExitFaulty;
 }
 
@@ -289,13 +424,11 @@ std::string Latin1ToUtf8(const std::string &text)
 }
 
 // Runs one converter row as if the text were typed into the box and Enter pressed.
-int ConvertKey(Context &context, keycode::Column column)
+int ConvertKey(Context &context, keycode::Column column, const std::string &command)
 {
-    if (context.args.size() != 2)
-        return UsageError(context.err, "expected a key and a ROW");
     const std::string &row = context.args[1];
     if (row.size() != 1 || row[0] < '0' || row[0] > '6')
-        return UsageError(context.err, "ROW must be a number from 0 to 6");
+        return UsageError(context.err, "ROW must be a number from 0 to 6", command);
     auto report = [&context](const keycode::Notice &notice) {
         context.err << "tarnwick-cli: " << Latin1ToUtf8(notice.text) << "\n";
     };
@@ -320,20 +453,12 @@ int ConvertKey(Context &context, keycode::Column column)
 
 int KeyCode(Context &context)
 {
-    return ConvertKey(context, keycode::Column::Hex_b);
+    return ConvertKey(context, keycode::Column::Hex_b, "keycode");
 }
 
 int HexKey(Context &context)
 {
-    return ConvertKey(context, keycode::Column::Vantrel);
-}
-
-int Verify(Context &context)
-{
-    if (auto failed = LoadSingleImage(context))
-        return *failed;
-    context.out << ReportText(context.ws.ErrorLog);
-    return context.ws.ErrorLog.empty() ? kExitClean : kExitFaulty;
+    return ConvertKey(context, keycode::Column::Vantrel, "hexkey");
 }
 
 void PrintField(std::ostream &out, const char *name, const std::string &value)
@@ -344,35 +469,107 @@ void PrintField(std::ostream &out, const char *name, const std::string &value)
     out << '\n';
 }
 
+// Runs print on each image in turn, every one even after a faulty or unreadable one. With
+// more than one, each block is headed by its name as head(1) heads files; the status is the
+// worst of all.
+int ForEachImage(Context &context, const std::function<void(Context &)> &print)
+{
+    const bool headed = context.args.size() > 1 && !context.json;
+    int worst = kExitClean;
+    bool first = true;
+    for (const std::string &path : context.args) {
+        if (!LoadImage(context, path)) {
+            worst = std::max(worst, kExitUsage);
+            continue;
+        }
+        if (headed) {
+            context.out << (first ? "" : "\n") << "==> "
+                        << (path == StderrFrontEnd::kStandardStream ? "standard input" : path)
+                        << " <==\n";
+            first = false;
+        }
+        if (context.json)
+            context.out << ImageDocument(context, std::nullopt);
+        else
+            print(context);
+        worst = std::max(worst, context.ws.ErrorLog.empty() ? kExitClean : kExitFaulty);
+    }
+    return worst;
+}
+
+int Verify(Context &context)
+{
+    return ForEachImage(context, [](Context &c) { c.out << ReportText(c.ws.ErrorLog); });
+}
+
 int Info(Context &context)
 {
-    if (auto failed = LoadSingleImage(context))
-        return *failed;
-    const Workspace &ws = context.ws;
-    auto onOff = [](bool on) { return std::string(on ? "on" : "off"); };
-    std::string idWords = ws.View.IDWords;
-    while (!idWords.empty() && idWords.back() == ' ')
-        idWords.pop_back();
-    PrintField(context.out, "Format", std::string(records::LayoutName(ws.FileFormat)));
-    PrintField(context.out, "Rows", std::to_string(ws.RowCount()));
-    PrintField(context.out, "Last program location", ws.View.LastProgLoc);
-    PrintField(context.out, "Last data location", ws.View.LastDataLoc);
-    PrintField(context.out, "ID words", idWords);
-    // Named only when asked for, so the output of scripts that give no chip stays as it was.
-    if (context.options.count("--chip"))
-        PrintField(context.out, "Chip", std::string(records::RulesOf(ws.Chip).name));
-    PrintField(context.out, "Oscillator", ws.View.CFG_OSC);
-    PrintField(context.out, "Watchdog", onOff(ws.View.CFG_WDT));
-    PrintField(context.out, "Power-up timer", onOff(ws.View.CFG_PWRT));
-    // A half-protected chip is named as such, so nobody programs it unknowingly.
-    PrintField(context.out, "Code protection",
-        ws.View.CpMixed ? std::string("mixed") : onOff(ws.View.CFG_CP));
-    PrintField(context.out, "I/O pin",
-        ws.IoPin == workspace::kNoPin ? std::string("none") : "RB" + std::to_string(ws.IoPin));
-    PrintField(context.out, "Config row", std::to_string(ws.ConfigRow));
-    PrintField(context.out, "Last program row", std::to_string(ws.LastProgramRow));
-    PrintField(context.out, "Faults", std::to_string(FaultCount(ws.ErrorLog)));
-    return ws.ErrorLog.empty() ? kExitClean : kExitFaulty;
+    return ForEachImage(context, [](Context &c) {
+        for (const InfoValue &value : InfoValues(c.ws)) {
+            // The chip only when asked for, so the output of scripts that give none stays as it
+            // was.
+            if (std::string_view(value.key) == "chip" && !c.options.count("--chip"))
+                continue;
+            PrintField(c.out, value.label, value.text);
+        }
+        PrintField(c.out, "Faults", std::to_string(c.ws.Faults.size()));
+    });
+}
+
+// How a command takes its arguments: the positionals by name, then options that take a value.
+struct CommandOption
+{
+    const char *name, *value, *help;
+    bool required = false;
+};
+
+struct Command
+{
+    const char *name, *help;
+    std::vector<const char *> positionals; // a trailing "..." takes one or more
+    std::vector<const char *> positionalHelp;
+    std::vector<CommandOption> options;
+    bool json;
+    int (*run)(Context &);
+};
+
+constexpr const char *kImage = "the image file; - reads standard input";
+constexpr const char *kImages = "the image files; - reads standard input";
+constexpr const char *kRow = "the converter row, 0 to 6";
+
+constexpr CommandOption kChip = {"--chip", "CHIP",
+    "16c84 (the default), 16f84 or 16f84a: the rules the configuration word follows"};
+
+constexpr CommandOption kOutput = {
+    "-o", "OUT", "write the result to OUT, replacing it only once whole; - is standard output"};
+
+const std::vector<Command> &Commands()
+{
+    static const std::vector<Command> kCommands = {
+        {"verify", "Print the error report of each IMAGE; exit 1 when one has faults.",
+            {"IMAGE..."}, {kImages}, {}, true, Verify},
+        {"info", "Print the layout, locations, settings and pin of each IMAGE.", {"IMAGE..."},
+            {kImages}, {kChip}, true, Info},
+        {"convert",
+            "Convert a clean image between INHX8M and INHX16; with --to, only when it is in the "
+            "other layout, else write it unchanged.",
+            {"IMAGE"}, {kImage},
+            {{"--to", "LAYOUT", "the layout wanted: INHX8M or INHX16"}, kOutput}, true, Convert},
+        {"pin", "Move the firmware of a clean image to port B pin RB N.", {"IMAGE"}, {kImage},
+            {{"--to", "N", "the pin, 0 to 7", true}, kOutput}, true, Pin},
+        {"config", "Rebuild the configuration word from its settings.", {"IMAGE"}, {kImage},
+            {{"--osc", "LP|XT|HS|RC", "the oscillator"}, {"--wdt", "on|off", "the watchdog timer"},
+                {"--pwrt", "on|off", "the power-up timer"}, {"--cp", "on|off", "code protection"},
+                kChip, kOutput},
+            true, Config},
+        {"disasm", "Write the disassembly listing (.Asm lines).", {"IMAGE"}, {kImage}, {kOutput},
+            false, Disasm},
+        {"keycode", "Print the Vantrel key code of a 2-digit hex key in row ROW (0-6).",
+            {"HEXKEY", "ROW"}, {"a 2-digit hex key", kRow}, {}, false, KeyCode},
+        {"hexkey", "Print the hex key of a 4-digit Vantrel key code in row ROW (0-6).",
+            {"KEYCODE", "ROW"}, {"a 4-digit Vantrel key code", kRow}, {}, false, HexKey},
+    };
+    return kCommands;
 }
 
 } // namespace
@@ -381,60 +578,120 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
 {
     if (args.empty())
         return UsageError(err, "missing COMMAND");
-    const std::string &command = args[0];
-    if (command == "--help" || command == "-h") {
-        out << kUsage;
-        return kExitClean;
+    const auto &commands = Commands();
+    const std::string &first = args[0];
+    const bool known = std::any_of(commands.begin(), commands.end(),
+        [&first](const Command &command) { return first == command.name; });
+    if (!known && (first.empty() || first[0] != '-'))
+        return UsageError(err, "unknown command '" + first + "'");
+
+    CLI::App app("", "tarnwick-cli");
+    app.set_help_flag("-h,--help", "this text");
+    bool version = false;
+    app.add_flag("--version", version, "the program's version");
+    app.require_subcommand(0, 1);
+
+    // Bound storage for what the parser finds, one set per command.
+    struct Bound
+    {
+        std::vector<std::string> positionals[2];
+        std::string single[2];
+        std::map<std::string, std::string> values;
+        std::vector<CLI::Option *> options;
+        bool json = false;
+    };
+    std::map<std::string, Bound> bound;
+    for (const Command &command : commands) {
+        CLI::App *sub = app.add_subcommand(command.name, command.help);
+        sub->set_help_flag("-h,--help", "this text");
+        Bound &slot = bound[command.name];
+        for (std::size_t i = 0; i < command.positionals.size(); ++i) {
+            std::string name = command.positionals[i];
+            const bool many = name.size() > 3 && name.compare(name.size() - 3, 3, "...") == 0;
+            if (many)
+                name.resize(name.size() - 3);
+            CLI::Option *positional = many
+                ? sub->add_option(name, slot.positionals[i], command.positionalHelp[i])
+                : sub->add_option(name, slot.single[i], command.positionalHelp[i]);
+            positional->required()->type_name("");
+        }
+        for (const CommandOption &option : command.options) {
+            CLI::Option *added =
+                sub->add_option(option.name, slot.values[option.name], option.help);
+            added->type_name(option.value);
+            if (option.required)
+                added->required();
+            slot.options.push_back(added);
+        }
+        if (command.json)
+            sub->add_flag("--json", slot.json, "print one JSON document per image");
     }
-    if (command == "--version") {
+
+    // A key may itself start with "-", so the converter commands read every argument but the
+    // help flag as text, as if "--" came first.
+    std::vector<std::string> parsed = args;
+    const bool keyCommand = first == "keycode" || first == "hexkey";
+    if (keyCommand && std::find(args.begin(), args.end(), "--") == args.end()) {
+        const auto isHelp = [](const std::string &arg) { return arg == "-h" || arg == "--help"; };
+        parsed = {first};
+        std::copy_if(args.begin() + 1, args.end(), std::back_inserter(parsed), isHelp);
+        const bool help = parsed.size() > 1;
+        parsed.push_back("--");
+        std::remove_copy_if(args.begin() + 1, args.end(), std::back_inserter(parsed), isHelp);
+        if (!help && parsed.size() != 4)
+            return UsageError(err, "expected a key and a ROW", first);
+    }
+    std::vector<std::string> reversed(parsed.rbegin(), parsed.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp &) {
+        const auto chosen = app.get_subcommands();
+        if (chosen.empty())
+            out << kUsage;
+        else
+            out << chosen.front()->help("tarnwick-cli");
+        return kExitClean;
+    } catch (const CLI::ParseError &error) {
+        const auto chosen = app.get_subcommands();
+        return UsageError(err, error.what(), chosen.empty() ? "" : chosen.front()->get_name());
+    }
+    if (version) {
         out << "tarnwick-cli " << tarnwick::kVersion << "\n";
         return kExitClean;
     }
-    struct Command
-    {
-        std::vector<std::string> options; // each takes one value
-        std::function<int(Context &)> run;
-    };
-    static const std::map<std::string, Command> kCommands = {
-        {"verify", {{}, Verify}},
-        {"info", {{"--chip"}, Info}},
-        {"convert", {{"-o"}, Convert}},
-        {"pin", {{"--to", "-o"}, Pin}},
-        {"config", {{"--osc", "--wdt", "--pwrt", "--cp", "--chip", "-o"}, Config}},
-        {"disasm", {{"-o"}, Disasm}},
-        {"keycode", {{}, KeyCode}},
-        {"hexkey", {{}, HexKey}},
-    };
-    const auto found = kCommands.find(command);
-    if (found == kCommands.end())
-        return UsageError(err, "unknown command '" + command + "'");
+    const auto chosen = app.get_subcommands();
+    if (chosen.empty())
+        return UsageError(err, "missing COMMAND");
+    const std::string name = chosen.front()->get_name();
+    const Command &command = *std::find_if(
+        commands.begin(), commands.end(), [&name](const Command &c) { return name == c.name; });
+    Bound &slot = bound[name];
 
-    Context context{{}, {}, out, err, StderrFrontEnd(err), {}};
-    const std::vector<std::string> &allowed = found->second.options;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string &arg = args[i];
-        if (allowed.empty() || arg.size() < 2 || arg[0] != '-') {
-            context.args.push_back(arg);
-            continue;
-        }
-        if (std::find(allowed.begin(), allowed.end(), arg) == allowed.end())
-            return UsageError(err, "unknown option '" + arg + "' for " + command);
-        if (i + 1 >= args.size())
-            return UsageError(err, "option '" + arg + "' needs a value");
-        if (context.options.count(arg))
-            return UsageError(err, "option '" + arg + "' given twice");
-        context.options[arg] = args[++i];
+    Context context{{}, {}, slot.json, out, err, StderrFrontEnd(err), {}, {}, {}};
+    context.frontEnd.quiet = slot.json;
+    for (std::size_t i = 0; i < command.positionals.size(); ++i) {
+        if (slot.positionals[i].empty())
+            context.args.push_back(slot.single[i]);
+        context.args.insert(
+            context.args.end(), slot.positionals[i].begin(), slot.positionals[i].end());
     }
-    if (command == "pin" && !context.options.count("--to"))
-        return UsageError(err, "pin needs --to N");
-    workspace::StartUp(context.ws, context.frontEnd);
+    for (CLI::Option *option : slot.options) {
+        if (option->count() > 0)
+            context.options[option->get_name()] = slot.values[option->get_name()];
+    }
     if (context.options.count("--chip")) {
         const auto chip = records::ChipByOption(context.option("--chip"));
         if (!chip)
-            return UsageError(err, "--chip takes 16c84, 16f84 or 16f84a");
-        context.ws.Chip = *chip;
+            return UsageError(err, "--chip takes 16c84, 16f84 or 16f84a", name);
+        context.chip = *chip;
     }
-    return found->second.run(context);
+    if (context.options.count("-o") && context.option("-o").empty())
+        return UsageError(err, "-o needs a file name (- for standard output)", name);
+    const auto stdinUses = std::count(
+        context.args.begin(), context.args.end(), std::string(StderrFrontEnd::kStandardStream));
+    if (stdinUses > 1 && name != "keycode" && name != "hexkey")
+        return UsageError(err, "standard input (-) can be read only once", name);
+    return command.run(context);
 }
 
 } // namespace tarnwick::cli

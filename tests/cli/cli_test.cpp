@@ -4,14 +4,22 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <thread>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "cli/cli.h"
+#include "cli/json_text.h"
 #include "temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -44,7 +52,9 @@ protected:
 
     // Runs the program with its stdout on a pipe, or on the file stdoutPath names; stderr goes
     // to a file of the test's folder. No shell comes between.
-    Result runProgram(const std::vector<std::string> &args, const char *stdoutPath = nullptr) const
+    // stdinBytes, when given, reach the program through a pipe.
+    Result runProgram(const std::vector<std::string> &args, const char *stdoutPath = nullptr,
+        const std::optional<std::string> &stdinBytes = std::nullopt) const
     {
         std::vector<std::string> argv{TARNWICK_CLI};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -64,6 +74,13 @@ protected:
             posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
         posix_spawn_file_actions_addopen(
             &actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int inputEnds[2] = {-1, -1};
+        if (stdinBytes) {
+            EXPECT_EQ(::pipe(inputEnds), 0);
+            posix_spawn_file_actions_adddup2(&actions, inputEnds[0], 0);
+            posix_spawn_file_actions_addclose(&actions, inputEnds[0]);
+            posix_spawn_file_actions_addclose(&actions, inputEnds[1]);
+        }
         posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
         posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
         pid_t pid = 0;
@@ -72,6 +89,13 @@ protected:
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipeEnds[1]);
         EXPECT_EQ(spawned, 0);
+        if (stdinBytes) {
+            // Small inputs only: the whole input fits the pipe, so this write cannot block.
+            ::close(inputEnds[0]);
+            EXPECT_EQ(::write(inputEnds[1], stdinBytes->data(), stdinBytes->size()),
+                static_cast<ssize_t>(stdinBytes->size()));
+            ::close(inputEnds[1]);
+        }
 
         Result result{-1, {}, {}};
         char buffer[4096];
@@ -164,7 +188,8 @@ TEST_F(CliTest, UnreadableAndOversizedFilesExitTwo)
 
 TEST_F(CliTest, UsageErrorsExitTwo)
 {
-    const std::vector<std::string> cases[] = {{}, {"frobnicate"}, {"verify"}, {"info", "a", "b"}};
+    const std::vector<std::string> cases[] = {
+        {}, {"frobnicate"}, {"verify"}, {"convert", "a", "b"}};
     for (const auto &args : cases) {
         const Result result = run(args);
         EXPECT_EQ(result.status, 2);
@@ -446,6 +471,8 @@ TEST_F(CliTest, KeyCommandsRunTheConverterChecks)
         {{"keycode", "5", "2"}, 1, "", "tarnwick-cli: Hex key must be of 2 digit\n"},
         {{"keycode", "G1", "2"}, 1, "", "tarnwick-cli: <G> is not a valid hex digit\n"},
         {{"keycode", "-1", "2"}, 1, "", "tarnwick-cli: <-> is not a valid hex digit\n"},
+        {{"keycode", "-A", "2"}, 1, "", "tarnwick-cli: <-> is not a valid hex digit\n"},
+        {{"hexkey", "--", "-110", "2"}, 1, "", "tarnwick-cli: <-> is not a valid hex digit\n"},
         {{"hexkey", "3623", "3"}, 0, "A5\n", ""},
         {{"hexkey", "1813", "3"}, 0, "0F\n", ""},
         {{"hexkey", "1107", "3"}, 0, "00\n",
@@ -462,7 +489,7 @@ TEST_F(CliTest, KeyCommandsRunTheConverterChecks)
         EXPECT_EQ(result.err, c.err);
     }
     for (const auto &args : {std::vector<std::string>{"keycode", "A5", "7"},
-             {"hexkey", "1100", "x"}, {"hexkey", "1100"}}) {
+             {"hexkey", "1100", "x"}, {"hexkey", "1100"}, {"keycode", "A5", "3", "4"}}) {
         const Result result = run(args);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
@@ -481,11 +508,11 @@ TEST_F(CliTest, FailuresNameThePathAsItIs)
         std::string err;
     };
     const Case cases[] = {
-        {{"verify", colon}, "tarnwick-cli: Cannot open " + colon + ": No such file or directory\n"},
+        {{"verify", colon}, "tarnwick-cli: cannot open " + colon + ": No such file or directory\n"},
         {{"verify", lineEnd},
-            "tarnwick-cli: Cannot open " + lineEnd + ": No such file or directory\n"},
+            "tarnwick-cli: cannot open " + lineEnd + ": No such file or directory\n"},
         {{"convert", example("blink-inhx8m.hex"), "-o", noFolder},
-            "tarnwick-cli: Cannot save " + noFolder + ": No such file or directory\n"},
+            "tarnwick-cli: cannot write " + noFolder + ": No such file or directory\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.err);
@@ -539,8 +566,340 @@ TEST_F(CliTest, TheProgramWritesWholeBytesToAPipe)
     EXPECT_EQ(piped.out, inProcess.out);
 }
 
-TEST_F(CliTest, AnOutputThatCannotBeWrittenExitsTwo)
+TEST_F(CliTest, AnOutputThatCannotBeWrittenIsReported)
 {
-    const Result full = runProgram({"convert", example("blink-inhx8m.hex")}, "/dev/full");
-    EXPECT_EQ(full.status, 2);
+    for (const char *command : {"convert", "verify", "info", "disasm"}) {
+        SCOPED_TRACE(command);
+        const Result full = runProgram({command, example("faulty-inhx8m.hex")}, "/dev/full");
+        // convert refuses the faulty image before writing anything, so it keeps its status.
+        if (std::string(command) == "convert") {
+            EXPECT_EQ(full.status, 1);
+            continue;
+        }
+        EXPECT_EQ(full.status, 2);
+        EXPECT_NE(full.err.find("tarnwick-cli: cannot write standard output: No space left on "
+                                "device\n"),
+            std::string::npos)
+            << full.err;
+    }
+    const Result clean = runProgram({"convert", example("blink-inhx8m.hex")}, "/dev/full");
+    EXPECT_EQ(clean.status, 2);
+    EXPECT_EQ(clean.err, "tarnwick-cli: cannot write standard output: No space left on device\n");
+}
+
+TEST_F(CliTest, TheParserNamesWhatIsWrong)
+{
+    const std::string image = example("blink-inhx16.hex");
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string outPart, errPart;
+    };
+    const Case cases[] = {
+        {{"verify", "--help"}, 0, "Usage: tarnwick-cli verify [OPTIONS] IMAGE...", ""},
+        {{"convert", image, "--help"}, 0, "--to LAYOUT", ""},
+        {{"pin", "-h"}, 0, "Usage: tarnwick-cli pin", ""},
+        {{"verify", "--bogus", image}, 2, "", "not expected: --bogus\n"},
+        {{"pin", image, "--to"}, 2, "", "--to"},
+        {{"convert", image, "-o", ""}, 2, "", "-o needs a file name"},
+        {{"convert", image, "-o"}, 2, "", "-o"},
+        {{"info", "-", "-"}, 2, "", "standard input (-) can be read only once"},
+        // After "--" an option's name is a file name.
+        {{"verify", "--", "--json"}, 2, "",
+            "tarnwick-cli: cannot open --json: No such file or directory\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args.back());
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_NE(result.out.find(c.outPart), std::string::npos) << result.out;
+        EXPECT_NE(result.err.find(c.errPart), std::string::npos) << result.err;
+        if (c.status == 2)
+            EXPECT_EQ(result.out, "");
+        else
+            EXPECT_EQ(result.err, "");
+    }
+    // "--to=5" is "--to 5".
+    const Result joined = run({"pin", image, "--to=5"});
+    EXPECT_EQ(joined.status, 0);
+    EXPECT_EQ(joined.out, run({"pin", image, "--to", "5"}).out);
+}
+
+namespace {
+
+// A clean row, a faulty one and no end-of-file record, between blank lines and mixed line ends:
+// the faulty row 2 stands on line 5, and the missing row 3 on no line at all.
+constexpr const char *kSpacedImage = "\r\n:020000000000FE\r\n   \r\r\n:0200000000000F\n";
+
+} // namespace
+
+TEST_F(CliTest, JsonDocumentsParseAndHoldEveryValue)
+{
+    const Result clean = run({"info", "--json", example("blink-inhx8m.hex")});
+    EXPECT_EQ(clean.status, 0);
+    ASSERT_EQ(std::count(clean.out.begin(), clean.out.end(), '\n'), 1);
+    nlohmann::json expected = nlohmann::json::parse(R"({"file": "",
+        "layout": "INHX8M", "rows": 7, "lastProgramLocation": "0014",
+        "lastDataLocation": "2103", "idWords": "0001 0002 0003 0004", "chip": "PIC16C84",
+        "oscillator": "XT",
+        "watchdog": "off", "powerUpTimer": "on", "codeProtection": "off", "ioPin": "RB3",
+        "configRow": 5, "lastProgramRow": 3, "faults": []})");
+    expected["file"] = example("blink-inhx8m.hex");
+    EXPECT_EQ(nlohmann::json::parse(clean.out), expected);
+
+    // Word 0011 on a PIC16F84A: bit 4 set but bits 13-5 clear, so protection is half on.
+    const Result half = run({"info", "--json", "--chip", "16f84a",
+        write("half.hex", ":012007000011C7\n:00000001FF\n")});
+    const nlohmann::json halfDoc = nlohmann::json::parse(half.out);
+    EXPECT_EQ(halfDoc["chip"], "PIC16F84A");
+    EXPECT_EQ(halfDoc["codeProtection"], "mixed");
+
+    const std::string spaced = write("spaced: image.hex", kSpacedImage);
+    const Result faulty = run({"verify", "--json", spaced});
+    EXPECT_EQ(faulty.status, 1);
+    const nlohmann::json doc = nlohmann::json::parse(faulty.out);
+    EXPECT_EQ(doc["file"], spaced);
+    EXPECT_EQ(doc["layout"], "INHX8M");
+    EXPECT_EQ(doc["faults"], nlohmann::json::parse(R"([
+        {"row": 2, "line": 5, "message": "Crc must be FE"},
+        {"row": 3, "line": null, "message": "EOF expected"}])"));
+
+    // One document per image, one line each, in the order given; no headers.
+    const Result several = run(
+        {"verify", "--json", example("blink-inhx16.hex"), spaced, example("faulty-inhx8m.hex")});
+    EXPECT_EQ(several.status, 1);
+    std::istringstream lines(several.out);
+    std::vector<std::string> files;
+    std::vector<std::size_t> faultCounts;
+    for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json each = nlohmann::json::parse(line);
+        files.push_back(each["file"]);
+        faultCounts.push_back(each["faults"].size());
+    }
+    EXPECT_EQ(files,
+        std::vector<std::string>(
+            {example("blink-inhx16.hex"), spaced, example("faulty-inhx8m.hex")}));
+    EXPECT_EQ(faultCounts, std::vector<std::size_t>({0, 2, 7}));
+}
+
+TEST_F(CliTest, JsonRefusalsGoToStandardError)
+{
+    const std::string out = write("out.hex", "old");
+    struct Case
+    {
+        std::vector<std::string> args;
+        std::string refusal;
+        std::size_t faults;
+    };
+    const Case cases[] = {
+        {{"convert", "--json", example("faulty-inhx8m.hex"), "-o", out}, "the image has faults", 7},
+        {{"pin", "--json", write("nopin.hex", ":00000001FF\n"), "--to", "1", "-o", out},
+            "no port B pin is driven in this image", 0},
+        {{"config", "--json", write("noconfig.hex", ":00000001FF\n"), "-o", out},
+            "the image has no configuration record", 0},
+        {{"convert", "--json",
+             write("wide.hex", ":80000000" + std::string(512, '0') + "80\n:00000001FF\n"), "-o",
+             out},
+            "Row 0001: a count of 80 hex words or more cannot be converted to INHX8M", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.refusal);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        const nlohmann::json doc = nlohmann::json::parse(result.err);
+        EXPECT_EQ(doc["refusal"], c.refusal);
+        EXPECT_EQ(doc["faults"].size(), c.faults);
+        EXPECT_EQ(Slurp(out), "old");
+    }
+}
+
+TEST(JsonText, EscapesAndKeepsTextValid)
+{
+    const std::pair<std::string, std::string> latin1[] = {
+        {"a\"b\\c", R"("a\"b\\c")"},
+        {"\r\n\t\x01\x1f", R"("\r\n\t\u0001\u001f")"},
+        {"\xE9\xB0", "\"\xC3\xA9\xC2\xB0\""},
+        {"", "\"\""},
+    };
+    for (const auto &[text, expected] : latin1) {
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(tarnwick::cli::JsonLatin1(text), expected);
+    }
+    const std::string replacement = "\xEF\xBF\xBD";
+    const std::pair<std::string, std::string> names[] = {
+        {"pr\xC3\xBC"
+         "fung.hex",
+            "\"pr\xC3\xBC"
+            "fung.hex\""},
+        {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
+        {"a\xFF.hex", "\"a" + replacement + ".hex\""},
+        {"\xC0\xAF", "\"" + replacement + replacement + "\""},                   // overlong "/"
+        {"\xED\xA0\x80", "\"" + replacement + replacement + replacement + "\""}, // a surrogate
+        {"x\xE2\x82", "\"x" + replacement + replacement + "\""},                 // cut short
+        {"a: b\n", R"("a: b\n")"},
+    };
+    for (const auto &[name, expected] : names) {
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(tarnwick::cli::JsonFileName(name), expected);
+        EXPECT_TRUE(nlohmann::json::accept(expected));
+    }
+}
+
+TEST_F(CliTest, SeveralImagesAreEachCheckedAndHeaded)
+{
+    const std::string clean = example("blink-inhx16.hex");
+    const std::string faulty = write("bad: one.hex", ":00000001FE\n");
+    const std::string missing = path("missing.hex");
+    const std::string badReport = "Row 0001  Crc must be FF               \n";
+
+    const Result verify = run({"verify", clean, faulty, clean});
+    EXPECT_EQ(verify.status, 1);
+    EXPECT_EQ(verify.out,
+        "==> " + clean + " <==\n\n==> " + faulty + " <==\n" + badReport + "\n==> " + clean
+            + " <==\n");
+    EXPECT_EQ(verify.err, "");
+
+    // An unreadable image in the middle: the rest are still checked, and the worst status wins.
+    const Result withMissing = run({"verify", faulty, missing, clean});
+    EXPECT_EQ(withMissing.status, 2);
+    EXPECT_EQ(
+        withMissing.out, "==> " + faulty + " <==\n" + badReport + "\n==> " + clean + " <==\n");
+    EXPECT_EQ(
+        withMissing.err, "tarnwick-cli: cannot open " + missing + ": No such file or directory\n");
+
+    const Result info = run({"info", clean, faulty});
+    EXPECT_EQ(info.status, 1);
+    EXPECT_EQ(info.out.substr(0, info.out.find('\n') + 1), "==> " + clean + " <==\n");
+    EXPECT_NE(
+        info.out.find("Faults: 0\n\n==> " + faulty + " <==\nFormat: INHX16\n"), std::string::npos)
+        << info.out;
+    EXPECT_EQ(info.out.substr(info.out.size() - 10), "Faults: 1\n");
+
+    // One image keeps the plain block of before.
+    EXPECT_EQ(run({"verify", faulty}).out, badReport);
+}
+
+TEST_F(CliTest, ConvertToConvertsOnlyFromTheOtherLayout)
+{
+    const std::string inhx8m = Slurp(example("blink-inhx8m.hex"));
+    const std::string inhx16 = WithCrLf(Slurp(example("blink-inhx16.hex")));
+    struct Case
+    {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"convert", example("blink-inhx8m.hex"), "--to", "INHX16"}, 0, inhx16},
+        {{"convert", example("blink-inhx16.hex"), "--to", "INHX8M"}, 0, inhx8m},
+        // Already in the layout wanted: written as it stands.
+        {{"convert", example("blink-inhx8m.hex"), "--to", "INHX8M"}, 0, inhx8m},
+        {{"convert", example("blink-inhx16.hex"), "--to=INHX16"}, 0, inhx16},
+        // The same checks as a conversion: a faulty image is refused, even as a no-op.
+        {{"convert", example("faulty-inhx8m.hex"), "--to", "INHX8M"}, 1, ""},
+        {{"convert", example("blink-inhx8m.hex"), "--to", "INHX32"}, 2, ""},
+        {{"convert", example("blink-inhx8m.hex"), "--to", "inhx16"}, 2, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args[1] + " " + c.args.back());
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.out, c.out);
+    }
+    // Running it twice leaves the image in the layout asked for.
+    const std::string once = write("once.hex", inhx16);
+    EXPECT_EQ(run({"convert", once, "--to", "INHX16"}).out, inhx16);
+}
+
+namespace {
+
+// Runs cli::Run with bytes on file descriptor 0 through a pipe; the bytes must fit the pipe.
+Result RunWithStdin(const std::vector<std::string> &args, const std::string &bytes)
+{
+    int ends[2];
+    EXPECT_EQ(::pipe(ends), 0);
+    EXPECT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(ends[1]);
+    const int saved = ::dup(0);
+    ::dup2(ends[0], 0);
+    ::close(ends[0]);
+    std::ostringstream out, err;
+    const int status = tarnwick::cli::Run(args, out, err);
+    ::dup2(saved, 0);
+    ::close(saved);
+    return {status, out.str(), err.str()};
+}
+
+} // namespace
+
+TEST_F(CliTest, ImagesComeFromPipes)
+{
+    const std::string faulty = Slurp(example("faulty-inhx8m.hex"));
+    const std::string report = run({"verify", example("faulty-inhx8m.hex")}).out;
+    const std::string inhx16 = WithCrLf(Slurp(example("blink-inhx16.hex")));
+
+    const Result verify = RunWithStdin({"verify", "-"}, faulty);
+    EXPECT_EQ(verify.status, 1);
+    EXPECT_EQ(verify.out, report);
+    const Result convert = RunWithStdin({"convert", "-"}, Slurp(example("blink-inhx8m.hex")));
+    EXPECT_EQ(convert.status, 0);
+    EXPECT_EQ(convert.out, inhx16);
+    const Result headed = RunWithStdin({"verify", example("blink-inhx16.hex"), "-"}, faulty);
+    EXPECT_NE(headed.out.find("\n==> standard input <==\n" + report), std::string::npos);
+    const Result json = RunWithStdin({"verify", "--json", "-"}, faulty);
+    EXPECT_EQ(nlohmann::json::parse(json.out)["file"], "-");
+
+    // The program itself: "-" and /dev/stdin on a pipe, as a shell pipeline gives them.
+    const Result piped = runProgram({"verify", "-"}, nullptr, faulty);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_EQ(piped.out, report);
+    const std::string out = path("out.hex");
+    const Result devStdin = runProgram(
+        {"convert", "/dev/stdin", "-o", out}, nullptr, Slurp(example("blink-inhx8m.hex")));
+    EXPECT_EQ(devStdin.status, 0);
+    EXPECT_EQ(devStdin.err, "");
+    EXPECT_EQ(Slurp(out), inhx16);
+}
+
+TEST_F(CliTest, AFifoIsReadToItsEndWithinTheBound)
+{
+    // The reader may stop early; a write to a FIFO no one reads must fail, not end the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string fifo = path("image.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    constexpr std::size_t kBound = 16u * 1024u * 1024u;
+    struct Case
+    {
+        std::string bytes;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {Slurp(example("blink-inhx8m.hex")), 0, ""},
+        // Blank lines only: read whole, then verified as an empty image.
+        {std::string(kBound, ' '), 1, ""},
+        {std::string(kBound + 1, ' '), 2,
+            "tarnwick-cli: cannot open " + fifo + ": the file is larger than 16 MiB\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        std::thread writer([&fifo, &c] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY);
+            std::size_t done = 0;
+            while (fd >= 0 && done < c.bytes.size()) {
+                const ssize_t written = ::write(fd, c.bytes.data() + done, c.bytes.size() - done);
+                if (written <= 0)
+                    break;
+                done += static_cast<std::size_t>(written);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        });
+        const Result result = run({"verify", fifo});
+        writer.join();
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, c.err);
+    }
 }

@@ -58,6 +58,26 @@ TEST(SplitNonBlankLines, EveryLineEndEndsALine)
     }
 }
 
+TEST(NonBlankLineNumbers, CountsEveryLineOnceWhateverItsEnd)
+{
+    const std::pair<std::string, std::vector<std::int64_t>> cases[] = {
+        {"a\r\nb\r\n", {1, 2}},
+        {"a\rb", {1, 2}},
+        {"a\nb\n", {1, 2}},
+        {"a\r\n\r\nb\n\rc", {1, 3, 5}},
+        {"\r\n:00000001FF\r\n   \r\n", {2}},
+        {"\n\n\r\r x", {5}},
+        {"\t\n  x  \n", {1, 2}},
+        {"", {}},
+        {"   ", {}},
+    };
+    for (const auto &[bytes, numbers] : cases) {
+        SCOPED_TRACE(bytes);
+        EXPECT_EQ(NonBlankLineNumbers(bytes), numbers);
+        EXPECT_EQ(SplitNonBlankLines(bytes).size(), numbers.size()); // one number per row
+    }
+}
+
 TEST(ShortFileName, ShortensBeyondFortyTwoCharacters)
 {
     const std::string exact(42, 'a');

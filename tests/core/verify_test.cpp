@@ -31,6 +31,20 @@ TEST(Verify, WorkedExampleGivesFiveLogLines)
     EXPECT_EQ(ws.View.IDWords, "0001 0002 0003 0004 ");
     EXPECT_EQ(ws.View.LastDataLoc, "2101");
     EXPECT_EQ(LogLine(3, "Wrong line lenght"), "Row 0003  Wrong line lenght            \r\n");
+    // The same faults as data, unpadded, for a front end that lists them apart.
+    EXPECT_EQ(ws.Faults,
+        std::vector<tarnwick::workspace::Fault>({{1, "Crc must be 4D"}, {3, ": expected"},
+            {3, "Wrong line lenght"}, {3, "Crc must be CB"}, {5, "EOF expected"}}));
+}
+
+TEST(Verify, VerifyingAgainRebuildsTheFaults)
+{
+    Workspace ws = VerifiedWorkspace({":0200000000000F"});
+    ASSERT_EQ(ws.Faults.size(), 2u);
+    ws.Rows[0] = "0001  :00000001FF"; // mended, as the row editor would
+    tarnwick::workspace::Verify(ws);
+    EXPECT_EQ(ws.ErrorLog, "");
+    EXPECT_EQ(ws.Faults, std::vector<tarnwick::workspace::Fault>());
 }
 
 TEST(Verify, CleanImagesInBothLayoutsShowTheSameSettings)

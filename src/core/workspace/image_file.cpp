@@ -12,7 +12,6 @@ namespace tarnwick::workspace {
 
 namespace {
 
-
 bool IsBlank(std::string_view line)
 {
     return line.find_first_not_of(' ') == std::string::npos;
@@ -51,6 +50,26 @@ std::vector<std::string> SplitNonBlankLines(const std::string &bytes)
         start = end + 1;
     }
     return lines;
+}
+
+std::vector<std::int64_t> NonBlankLineNumbers(const std::string &bytes)
+{
+    std::vector<std::int64_t> numbers;
+    std::int64_t lineNumber = 1;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        if (!IsBlank(std::string_view(bytes).substr(start, end - start)))
+            numbers.push_back(lineNumber);
+        if (end == bytes.size())
+            return numbers;
+        start = end + 1;
+        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
+            ++start;
+        ++lineNumber;
+    }
 }
 
 ImageLines ReadImageFile(const std::string &path)

@@ -30,6 +30,10 @@ ImageLines ImageLinesFromBytes(const std::string &path, const std::string &bytes
 // Splits file bytes into non-blank lines (no limits applied).
 std::vector<std::string> SplitNonBlankLines(const std::string &bytes);
 
+// The 1-based line number in the file of each line SplitNonBlankLines keeps, counting CR LF,
+// CR and LF each as one line end.
+std::vector<std::int64_t> NonBlankLineNumbers(const std::string &bytes);
+
 // Each row's record text followed by CR LF, handed to sink in pieces.
 void ForEachImagePiece(const std::vector<std::string> &rows, const io::ByteSink &sink);
 

@@ -67,6 +67,14 @@ bool OpenPath(Workspace &ws, port::FrontEnd &frontEnd, const std::string &path)
         ws.View.StatusText = oldText;
         ws.View.StatusTextColour = oldColour;
         frontEnd.statusChanged();
+    }
+    return OpenImageLines(ws, frontEnd, path, std::move(image));
+}
+
+bool OpenImageLines(
+    Workspace &ws, port::FrontEnd &frontEnd, const std::string &path, ImageLines &&image)
+{
+    if (image.failure) {
         frontEnd.reportFailure(*image.failure);
         return false;
     }

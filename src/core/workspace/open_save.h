@@ -6,6 +6,7 @@
 
 #include "core/io/io_failure.h"
 #include "core/port/front_end.h"
+#include "core/workspace/image_file.h"
 #include "core/workspace/workspace.h"
 
 namespace tarnwick::workspace {
@@ -21,6 +22,10 @@ void ListLines(Workspace &ws, std::vector<std::string> &&lines);
 // Reads path into the row list and verifies it, as Open does once the dialog has chosen.
 // A file that cannot be read is reported to frontEnd and changes nothing; returns false then.
 bool OpenPath(Workspace &ws, port::FrontEnd &frontEnd, const std::string &path);
+// Lists lines already read from path and verifies them, as OpenPath does after reading; a
+// failure in image is reported to frontEnd and changes nothing. Returns false then.
+bool OpenImageLines(
+    Workspace &ws, port::FrontEnd &frontEnd, const std::string &path, ImageLines &&image);
 // A file dropped on the window: the save question as Open asks it, then OpenPath. Returns true
 // when the workspace was reset.
 bool OpenDropped(Workspace &ws, port::FrontEnd &frontEnd, const std::string &path);

@@ -134,6 +134,7 @@ void FillWithError(Workspace &ws, std::int64_t rowNumber, const std::string &mes
     if (message.size() < 29)
         ws.ErrorLog.append(29 - message.size(), ' ');
     ws.ErrorLog += "\r\n";
+    ws.Faults.push_back({rowNumber, message});
 }
 
 void View_Error_Enable(Workspace &ws)
@@ -147,6 +148,7 @@ void View_Error_Enable(Workspace &ws)
 void Verify(Workspace &ws)
 {
     ws.ErrorLog.clear();
+    ws.Faults.clear();
     std::int64_t lastProgramLocation = 0;
     std::int64_t lastDataLocation = 0;
     std::string_view lastRecord;

@@ -24,6 +24,7 @@ void Clear_Disable(Workspace &ws)
     ws.FileFormat = records::Layout::None;
     ws.IoPin = kNoPin;
     ws.ErrorLog.clear();
+    ws.Faults.clear();
     ws.LastProgramRow = 0;
     ws.EditRow = 0;
     ws.ConfigRow = 0;

@@ -1,6 +1,7 @@
 // The workspace: the row list, the values every command shares, and what the main window shows.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,15 @@ inline constexpr int kNoPin = 8;
 inline constexpr int kMaxRows = 9999;
 
 enum class StatusColour { Black, Blue };
+
+// One line of the error report as data, for a front end that lists faults apart.
+struct Fault
+{
+    std::int64_t rowNumber = 0;
+    std::string message;
+
+    bool operator==(const Fault &) const = default;
+};
 
 // Everything the main window shows; the window only renders it.
 struct MainView
@@ -35,6 +45,7 @@ struct Workspace
     std::vector<std::string> Rows;
     records::Layout FileFormat = records::Layout::None;
     std::string ErrorLog;
+    std::vector<Fault> Faults; // ErrorLog's lines, in the same order
     int IoPin = 0;
     int ConfigRow = 0;      // row number, 0 for none
     int LastProgramRow = 0; // row number, 0 for none

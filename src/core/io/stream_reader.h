@@ -1,0 +1,22 @@
+// Reading a pipe, a terminal or another stream whose size is not known until its end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/io/file_reader.h"
+
+namespace tarnwick::io {
+
+// Everything fd gives until its end, read in pieces. More than maxBytes is refused as soon as
+// it arrives, so an endless stream is never held whole; path only names the stream in a failure.
+FileBytes ReadStreamBytes(int fd, const std::string &path, std::uintmax_t maxBytes);
+
+// Opens path (a FIFO, a device, a /dev/fd entry) and reads it as ReadStreamBytes does.
+FileBytes ReadStreamFile(const std::string &path, std::uintmax_t maxBytes);
+
+// True when path names something other than a regular file or a folder, such as a FIFO, a
+// character device or the /dev/fd entry of a pipe; false when it does not exist.
+bool IsStream(const std::string &path);
+
+} // namespace tarnwick::io
