@@ -12,7 +12,6 @@ namespace tarnwick::workspace {
 
 namespace {
 
-
 bool IsBlank(std::string_view line)
 {
     return line.find_first_not_of(' ') == std::string::npos;
@@ -61,7 +60,10 @@ ImageLines ReadImageFile(const std::string &path)
         result.failure = std::move(file.failure);
         return result;
     }
-    return ImageLinesFromBytes(path, file.bytes);
+    ImageLines image = ImageLinesFromBytes(path, file.bytes);
+    if (!image.failure)
+        image.stamp = file.stamp;
+    return image;
 }
 
 ImageLines ImageLinesFromBytes(const std::string &path, const std::string &bytes)
