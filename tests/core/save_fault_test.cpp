@@ -418,8 +418,13 @@ TEST_F(SaveFaultTest, DevicesPipesAndSocketsAreWrittenStraight)
     const fs::path fifo = m_dir / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     {
-        Reader reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+        const int readEnd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        // A writer of the test's own until the save is over, so the reader sees no end before.
+        const int heldOpen = ::open(fifo.c_str(), O_WRONLY);
+        ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) & ~O_NONBLOCK);
+        Reader reader(readEnd);
         const auto failure = WriteFileAtomic(fifo.string(), kNew);
+        ::close(heldOpen);
         EXPECT_FALSE(failure) << failure->reason;
         EXPECT_EQ(reader.bytes(), kNew);
         EXPECT_EQ(KindOf(fifo), 'p');
