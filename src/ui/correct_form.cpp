@@ -3,6 +3,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QValidator>
 
 #include <limits>
 
@@ -10,6 +11,31 @@
 #include "ui/twips.h"
 
 namespace tarnwick::ui {
+
+namespace {
+
+// Takes out what the row may not hold, however it came in: typed, pasted, dropped or loaded.
+class RowTextValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+
+    State validate(QString &input, int &position) const override
+    {
+        QString kept;
+        kept.reserve(input.size());
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (editing::RowEditorAccepts(input.at(i).unicode()))
+                kept.append(input.at(i));
+            else if (i < position)
+                --position;
+        }
+        input = kept;
+        return Acceptable;
+    }
+};
+
+} // namespace
 
 CorrectForm::CorrectForm(workspace::Workspace &ws, port::FrontEnd &frontEnd,
     const std::string &recordText, QWidget *owner)
@@ -23,6 +49,7 @@ CorrectForm::CorrectForm(workspace::Workspace &ws, port::FrontEnd &frontEnd,
     m_correctRow->setObjectName(QStringLiteral("CorrectRow"));
     // A record of any length may be typed; the line edit would otherwise cut it at 32767.
     m_correctRow->setMaxLength(std::numeric_limits<int>::max());
+    m_correctRow->setValidator(new RowTextValidator(m_correctRow));
     m_correctRow->setText(
         QString::fromLatin1(recordText.data(), static_cast<qsizetype>(recordText.size())));
     PlaceTwips(m_correctRow, 360, 240, 4695, 375);

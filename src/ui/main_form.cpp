@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -231,7 +232,13 @@ void MainForm::SetStatus()
 void MainForm::refreshFromState()
 {
     const ws::MainView &view = m_ws.View;
-    SetTextIfChanged(m_fileName, view.FileName);
+    // A name as the file system spells it for people, not as record text.
+    const QString fileName = QFile::decodeName(
+        QByteArray(view.FileName.data(), static_cast<qsizetype>(view.FileName.size())));
+    if (m_fileName->text() != fileName) {
+        m_fileName->setText(fileName);
+        m_fileName->setCursorPosition(0);
+    }
     SetTextIfChanged(m_format, view.Format);
     SetTextIfChanged(m_lastProgLoc, view.LastProgLoc);
     SetTextIfChanged(m_lastDataLoc, view.LastDataLoc);

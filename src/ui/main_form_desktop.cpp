@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QKeySequence>
 #include <QLabel>
 #include <QListView>
@@ -125,7 +126,7 @@ void MainForm::dropEvent(QDropEvent *event)
     event->accept();
     // Questions wait until the drop is over, so the program the file came from is not kept
     // waiting for its answer.
-    const std::string path = file.toLocal8Bit().toStdString();
+    const std::string path = QFile::encodeName(file).toStdString();
     QMetaObject::invokeMethod(
         this, [this, path] { openDroppedImage(path); }, Qt::QueuedConnection);
 }

@@ -1,6 +1,7 @@
 // Message boxes titled "Tarnwick" and the open and save dialogs.
 #include "ui/qt_prompter.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -12,11 +13,38 @@ using port::Answer;
 using port::Buttons;
 using port::Icon;
 
+namespace {
+
+QString Latin1(const std::string &text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A name as the file system spells it for people; the bytes stay for the system calls.
+QString FileNameText(const std::string &name)
+{
+    return QFile::decodeName(QByteArray(name.data(), static_cast<qsizetype>(name.size())));
+}
+
+} // namespace
+
 Answer QtPrompter::ask(const std::string &text, Buttons buttons, Icon icon)
+{
+    return show(Latin1(text), buttons, icon);
+}
+
+Answer QtPrompter::askNamingFile(const std::string &before, const std::string &fileName,
+    const std::string &after, Buttons buttons, Icon icon)
+{
+    return show(Latin1(before) + FileNameText(fileName) + Latin1(after), buttons, icon);
+}
+
+Answer QtPrompter::show(const QString &text, Buttons buttons, Icon icon)
 {
     QMessageBox box(m_owner);
     box.setWindowTitle(QStringLiteral("Tarnwick"));
-    box.setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    box.setTextFormat(Qt::PlainText); // a name holding markup is shown as it is spelt
+    box.setText(text);
     switch (icon) {
     case Icon::None:
         box.setIcon(QMessageBox::NoIcon);
@@ -69,7 +97,7 @@ void SetUpFileDialog(QFileDialog &dialog, bool forSaving, const std::string &cur
             {QStringLiteral("Hex Files (*.hex)"), QStringLiteral("All Files (*)")});
     }
     if (!currentPath.empty())
-        dialog.selectFile(QString::fromLocal8Bit(currentPath.c_str()));
+        dialog.selectFile(FileNameText(currentPath));
 }
 
 namespace {
@@ -81,7 +109,7 @@ std::optional<std::string> ChoosePath(
     SetUpFileDialog(dialog, forSaving, currentPath);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().first().toLocal8Bit().toStdString();
+    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
 }
 
 } // namespace
@@ -98,7 +126,12 @@ std::optional<std::string> QtPrompter::chooseSavePath(const std::string &current
 
 void QtPrompter::reportFailure(const io::IoFailure &failure)
 {
-    ask(FailureText(failure), Buttons::Ok, Icon::Critical);
+    // Worded as FailureText words it, with the name and the system's reason decoded.
+    show(QString::fromLatin1(failure.action == io::IoAction::Open ? "Cannot open " : "Cannot save ")
+            + FileNameText(failure.path) + QLatin1Char('\n')
+            + QString::fromLocal8Bit(
+                failure.reason.data(), static_cast<qsizetype>(failure.reason.size())),
+        Buttons::Ok, Icon::Critical);
 }
 
 } // namespace tarnwick::ui

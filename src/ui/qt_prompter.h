@@ -4,6 +4,7 @@
 #include "core/port/front_end.h"
 
 class QFileDialog;
+class QString;
 class QWidget;
 
 namespace tarnwick::ui {
@@ -18,11 +19,15 @@ public:
     void setOwner(QWidget *owner) { m_owner = owner; }
 
     port::Answer ask(const std::string &text, port::Buttons buttons, port::Icon icon) override;
+    port::Answer askNamingFile(const std::string &before, const std::string &fileName,
+        const std::string &after, port::Buttons buttons, port::Icon icon) override;
     std::optional<std::string> chooseOpenPath(const std::string &currentPath) override;
     std::optional<std::string> chooseSavePath(const std::string &currentPath) override;
     void reportFailure(const io::IoFailure &failure) override; // a critical message box
 
 private:
+    port::Answer show(const QString &text, port::Buttons buttons, port::Icon icon);
+
     QWidget *m_owner;
 };
 

@@ -10,6 +10,12 @@ port::Answer WindowFrontEnd::ask(const std::string &text, port::Buttons buttons,
     return m_dialogs.ask(text, buttons, icon);
 }
 
+port::Answer WindowFrontEnd::askNamingFile(const std::string &before, const std::string &fileName,
+    const std::string &after, port::Buttons buttons, port::Icon icon)
+{
+    return m_dialogs.askNamingFile(before, fileName, after, buttons, icon);
+}
+
 std::optional<std::string> WindowFrontEnd::chooseOpenPath(const std::string &currentPath)
 {
     return m_dialogs.chooseOpenPath(currentPath);

@@ -17,6 +17,8 @@ public:
     }
 
     port::Answer ask(const std::string &text, port::Buttons buttons, port::Icon icon) override;
+    port::Answer askNamingFile(const std::string &before, const std::string &fileName,
+        const std::string &after, port::Buttons buttons, port::Icon icon) override;
     std::optional<std::string> chooseOpenPath(const std::string &currentPath) override;
     std::optional<std::string> chooseSavePath(const std::string &currentPath) override;
     void reportFailure(const io::IoFailure &failure) override;

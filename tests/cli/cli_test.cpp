@@ -903,3 +903,45 @@ TEST_F(CliTest, AFifoIsReadToItsEndWithinTheBound)
         EXPECT_EQ(result.err, c.err);
     }
 }
+
+// -o names what is there: a device, the program's own standard output, or a FIFO some other
+// program reads; each gets the bytes and stays what it was.
+TEST_F(CliTest, TheProgramWritesIntoDevicesPipesAndItsOwnOutput)
+{
+    const std::string expected = WithCrLf(Slurp(example("blink-inhx16.hex")));
+    const std::vector<std::string> convert{"convert", example("blink-inhx8m.hex"), "-o"};
+    const auto with = [&convert](const std::string &target) {
+        std::vector<std::string> args = convert;
+        args.push_back(target);
+        return args;
+    };
+
+    const Result toNull = runProgram(with("/dev/null"));
+    EXPECT_EQ(toNull.status, 0) << toNull.err;
+    struct stat status
+    {
+    };
+    ASSERT_EQ(::stat("/dev/null", &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+
+    const Result toStdout = runProgram(with("/dev/stdout")); // standard output is a pipe here
+    EXPECT_EQ(toStdout.status, 0) << toStdout.err;
+    EXPECT_EQ(toStdout.out, expected);
+
+    const std::string fifo = path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::string read;
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const Result toFifo = runProgram(with(fifo));
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(reader, buffer, sizeof buffer)) > 0)
+        read.append(buffer, static_cast<std::size_t>(n));
+    ::close(reader);
+    EXPECT_EQ(toFifo.status, 0) << toFifo.err;
+    EXPECT_EQ(read, expected);
+    ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(folderEntries(), (std::vector<std::string>{"pipe", "stderr"}));
+}

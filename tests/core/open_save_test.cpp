@@ -1,10 +1,18 @@
 // Opening, saving and leaving: line rules, byte exactness, questions and failure paths.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "core/io/file_reader.h"
 #include "core/records/hex_text.h"
 #include "core/workspace/image_file.h"
 #include "core/workspace/open_save.h"
@@ -87,6 +95,12 @@ TEST(ShortFileName, ShortensBeyondFortyTwoCharacters)
     const std::string path43 = "0123456789ABCDEFGHIJ---abcdefghij0123456789";
     EXPECT_EQ(ShortFileName(path43), "0123456789ABCDEFGHIJ....abcdefghij0123456789");
     EXPECT_EQ(ShortFileName(""), "");
+    // Characters of a UTF-8 name, never bytes: 43 two-byte characters.
+    std::string umlauts;
+    for (int i = 0; i < 43; ++i)
+        umlauts += "\xC3\xBC";
+    EXPECT_EQ(ShortFileName(umlauts), umlauts.substr(0, 40) + "...." + umlauts.substr(0, 40));
+    EXPECT_EQ(ShortFileName(umlauts.substr(2)), umlauts.substr(2));
 }
 
 TEST_F(OpenSaveTest, OpenListsNonBlankLinesAndVerifies)
@@ -417,4 +431,80 @@ TEST(ForEachImagePiece, GivesTheSavedBytesInPieces)
     EXPECT_EQ(ImageBytes(rows), records);
     EXPECT_EQ(joined.substr(0, 45), ":10000000" + std::string(32, 'a') + "xx\r\n");
     EXPECT_EQ(joined.substr(joined.size() - 6), "xx\r\n\r\n");
+}
+
+// Only regular files are opened as images; anything else is refused at once, never waited on.
+TEST_F(OpenSaveTest, OnlyRegularFilesAreOpened)
+{
+    ASSERT_EQ(::mkfifo(path("pipe.hex").c_str(), 0644), 0);
+    fs::create_directories(path("folder.hex"));
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path("socket.hex").c_str(), sizeof address.sun_path - 1);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {path("pipe.hex"), "it is a named pipe (FIFO), not a file"},
+        {path("socket.hex"), "it is a socket, not a file"},
+        {path("folder.hex"), "it is a folder, not a file"},
+        {"/dev/zero", "it is a device, not a file"},
+        {"/dev/urandom", "it is a device, not a file"},
+    };
+    for (const auto &[file, reason] : cases) {
+        SCOPED_TRACE(file);
+        Workspace image;
+        ScriptedPrompter asked;
+        StartUp(image, asked);
+        ASSERT_TRUE(OpenPath(image, asked, write("a.hex", ":00000001FF\r\n")));
+        EXPECT_FALSE(OpenPath(image, asked, file));
+        ASSERT_EQ(asked.failures.size(), 1u);
+        EXPECT_EQ(asked.failures[0], (IoFailure{file, reason, IoAction::Open}));
+        EXPECT_EQ(image.CurrentPath, path("a.hex")); // the image open before is kept
+        EXPECT_EQ(image.RowCount(), 1);
+    }
+    ::close(listener);
+}
+
+TEST(ReadStreamBytes, ReadsToTheEndWithinTheBound)
+{
+    struct Case
+    {
+        std::string bytes;
+        std::uintmax_t maxBytes;
+        std::string reason; // empty: read whole
+    };
+    const Case cases[] = {
+        {"", 16, ""},
+        {std::string(16, 'x'), 16, ""},
+        {std::string(17, 'x'), 16, "the file is larger than 16 bytes"},
+        {std::string(200000, 'y'), 200000, ""}, // more than a pipe holds at once
+        {std::string(200001, 'y'), 200000, "the file is larger than 200000 bytes"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.bytes.size());
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        std::thread writer([&c, &ends] {
+            std::size_t done = 0;
+            while (done < c.bytes.size()) {
+                const ssize_t n = ::write(ends[1], c.bytes.data() + done, c.bytes.size() - done);
+                if (n <= 0)
+                    break; // the reader stopped early
+                done += static_cast<std::size_t>(n);
+            }
+            ::close(ends[1]);
+        });
+        const FileBytes read = ReadStreamBytes(ends[0], "-", c.maxBytes);
+        ::close(ends[0]);
+        writer.join();
+        if (c.reason.empty()) {
+            EXPECT_FALSE(read.failure) << read.failure->reason;
+            EXPECT_EQ(read.bytes, c.bytes);
+        } else {
+            ASSERT_TRUE(read.failure);
+            EXPECT_EQ(read.failure->reason, c.reason);
+            EXPECT_EQ(read.failure->path, "-");
+            EXPECT_EQ(read.bytes, "");
+        }
+    }
 }

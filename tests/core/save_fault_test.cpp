@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -15,11 +18,15 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/io/atomic_writer.h"
+#include "core/io/file_stamp.h"
 #include "core/workspace/open_save.h"
 #include "scripted_prompter.h"
 #include "temp_folder.h"
@@ -315,4 +322,504 @@ TEST_F(SaveFaultTest, KilledSaveLeavesOldOrNewImageWhole)
     EXPECT_FALSE(failure) << failure->reason;
     EXPECT_EQ(ReadBytes(file), kOld);
     EXPECT_EQ(ReadBytes(leftover), "partial");
+}
+
+namespace {
+
+// What a path is, as lstat sees it.
+char KindOf(const fs::path &file)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(file.c_str(), &status) != 0)
+        return '-';
+    switch (status.st_mode & S_IFMT) {
+    case S_IFREG:
+        return 'f';
+    case S_IFLNK:
+        return 'l';
+    case S_IFCHR:
+        return 'c';
+    case S_IFIFO:
+        return 'p';
+    case S_IFSOCK:
+        return 's';
+    case S_IFDIR:
+        return 'd';
+    default:
+        return '?';
+    }
+}
+
+struct stat StatusOf(const fs::path &file)
+{
+    struct stat status
+    {
+    };
+    EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
+    return status;
+}
+
+// Reads everything a descriptor gives until its end, on a thread of its own.
+class Reader
+{
+public:
+    explicit Reader(int fd)
+        : m_thread([this, fd] {
+              char buffer[4096];
+              ssize_t n;
+              while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+                  m_bytes.append(buffer, static_cast<std::size_t>(n));
+              ::close(fd);
+          })
+    {
+    }
+    std::string bytes()
+    {
+        m_thread.join();
+        return m_bytes;
+    }
+
+private:
+    std::string m_bytes;
+    std::thread m_thread;
+};
+
+// A stream socket listening at file; each connection is read to its end.
+int ListenAt(const fs::path &file)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, file.c_str(), sizeof address.sun_path - 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0)
+        << std::strerror(errno);
+    EXPECT_EQ(::listen(fd, 1), 0);
+    return fd;
+}
+
+const std::string kNew = ":02000000168313034F\r\n:00000001ff\r\n";
+
+} // namespace
+
+// Device nodes, FIFOs and sockets get the bytes written into them and stay what they were.
+TEST_F(SaveFaultTest, DevicesPipesAndSocketsAreWrittenStraight)
+{
+    // A device node of our own: the null device, made in the test's folder.
+    const fs::path device = m_dir / "null-device";
+    const bool haveDevice = ::mknod(device.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;
+    {
+        const auto failure = WriteFileAtomic(haveDevice ? device.string() : "/dev/null", kNew);
+        EXPECT_FALSE(failure) << failure->reason;
+        EXPECT_EQ(KindOf(haveDevice ? device : fs::path("/dev/null")), 'c');
+    }
+
+    const fs::path fifo = m_dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    {
+        const int readEnd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        // A writer of the test's own until the save is over, so the reader sees no end before.
+        const int heldOpen = ::open(fifo.c_str(), O_WRONLY);
+        ::fcntl(readEnd, F_SETFL, ::fcntl(readEnd, F_GETFL) & ~O_NONBLOCK);
+        Reader reader(readEnd);
+        const auto failure = WriteFileAtomic(fifo.string(), kNew);
+        ::close(heldOpen);
+        EXPECT_FALSE(failure) << failure->reason;
+        EXPECT_EQ(reader.bytes(), kNew);
+        EXPECT_EQ(KindOf(fifo), 'p');
+    }
+
+    const fs::path socketFile = m_dir / "socket";
+    {
+        const int listener = ListenAt(socketFile);
+        std::string received;
+        std::thread server([listener, &received] {
+            Reader reader(::accept(listener, nullptr, nullptr));
+            received = reader.bytes();
+        });
+        const auto failure = WriteFileAtomic(socketFile.string(), kNew);
+        EXPECT_FALSE(failure) << failure->reason;
+        server.join();
+        ::close(listener);
+        EXPECT_EQ(received, kNew);
+        EXPECT_EQ(KindOf(socketFile), 's');
+    }
+
+    std::vector<std::string> expected{"pipe", "socket"};
+    if (haveDevice)
+        expected.insert(expected.begin(), "null-device");
+    EXPECT_EQ(Entries(m_dir), expected); // nothing replaced, nothing left beside them
+}
+
+TEST_F(SaveFaultTest, PipeWithoutAReaderIsRefusedAtOnce)
+{
+    const fs::path fifo = m_dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const auto failure = WriteFileAtomic(fifo.string(), kNew);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason, "no program is reading from the named pipe");
+    EXPECT_EQ(KindOf(fifo), 'p');
+    EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"pipe"});
+}
+
+// A link is followed to the file it ends at; the links themselves stay as they were.
+TEST_F(SaveFaultTest, SymbolicLinksAreFollowedToTheirFile)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<std::string, std::string>> links; // name, where it points
+        bool targetExists;
+        std::string reason; // empty: saved
+    };
+    const Case cases[] = {
+        {"link to a file", {{"link.hex", "a.hex"}}, true, ""},
+        {"chain of links", {{"link.hex", "sub/../middle"}, {"middle", "a.hex"}}, true, ""},
+        {"dangling link", {{"link.hex", "a.hex"}}, false, ""},
+        {"link to an absolute path", {{"link.hex", "ABSOLUTE"}}, false, ""},
+        {"loop", {{"link.hex", "middle"}, {"middle", "link.hex"}}, false,
+            "Too many levels of symbolic links"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "sub");
+        const fs::path file = m_dir / "a.hex";
+        if (c.targetExists)
+            WriteBytes(file, kOld);
+        for (const auto &[name, to] : c.links)
+            fs::create_symlink(to == "ABSOLUTE" ? file.string() : to, m_dir / name);
+
+        const auto failure = WriteFileAtomic((m_dir / "link.hex").string(), kNew);
+        std::vector<std::string> expected{"link.hex", "sub"};
+        for (const auto &[name, to] : c.links) {
+            EXPECT_EQ(KindOf(m_dir / name), 'l') << name;
+            if (name != "link.hex")
+                expected.push_back(name);
+        }
+        if (c.reason.empty()) {
+            EXPECT_FALSE(failure) << failure->reason;
+            EXPECT_EQ(KindOf(file), 'f');
+            EXPECT_EQ(ReadBytes(file), kNew);
+            expected.push_back("a.hex");
+        } else {
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->reason, c.reason);
+            EXPECT_EQ(failure->path, (m_dir / "link.hex").string());
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Entries(m_dir), expected);
+    }
+}
+
+// Every name of a hard-linked file shows the new content, and the file stays one file.
+TEST_F(SaveFaultTest, HardLinkedFileKeepsAllItsNames)
+{
+    const fs::path file = m_dir / "a.hex", other = m_dir / "other.hex";
+    WriteBytes(file, kOld);
+    fs::create_hard_link(file, other);
+    const ino_t inode = StatusOf(file).st_ino;
+
+    const auto failure = WriteFileAtomic(file.string(), kNew);
+    EXPECT_FALSE(failure) << failure->reason;
+    EXPECT_EQ(ReadBytes(file), kNew);
+    EXPECT_EQ(ReadBytes(other), kNew);
+    EXPECT_EQ(StatusOf(file).st_ino, inode);
+    EXPECT_EQ(StatusOf(other).st_nlink, 2u);
+    EXPECT_EQ(Entries(m_dir), (std::vector<std::string>{"a.hex", "other.hex"}));
+
+    // Shorter content leaves nothing of the longer old content behind.
+    EXPECT_FALSE(WriteFileAtomic(other.string(), "x"));
+    EXPECT_EQ(ReadBytes(file), "x");
+}
+
+// The longest names the file system takes, in ASCII and in UTF-8, are saved like any other.
+TEST_F(SaveFaultTest, LongestNamesCanBeSaved)
+{
+    std::string umlauts;
+    for (int i = 0; i < 125; ++i)
+        umlauts += "\xC3\xBC";
+    const std::string names[] = {std::string(251, 'a') + ".hex", umlauts + "a.hex"};
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name.size());
+        ASSERT_EQ(name.size(), 255u);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        const fs::path file = m_dir / name;
+        WriteBytes(file, kOld);
+        ASSERT_EQ(ReadBytes(file), kOld);
+        const auto failure = WriteFileAtomic(file.string(), kNew);
+        EXPECT_FALSE(failure) << failure->reason;
+        EXPECT_EQ(ReadBytes(file), kNew);
+        EXPECT_EQ(Entries(m_dir), std::vector<std::string>{name});
+    }
+}
+
+// A save keeps the file's owner, group and mode: by a new file as root, in place otherwise.
+TEST_F(SaveFaultTest, AnotherOwnersFileKeepsItsOwner)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "making another user's file needs root";
+    const fs::path file = m_dir / "a.hex";
+    struct Case
+    {
+        const char *name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        bool unprivileged; // saved by a child that has become nobody
+    };
+    const Case cases[] = {
+        {"saved by root", kNobody, kNobody, 0640, false},
+        {"saved by a group member", 0, kNobody, 0664, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        WriteBytes(file, kOld);
+        ASSERT_EQ(::chown(file.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        ASSERT_EQ(::chmod(m_dir.c_str(), 0777), 0);
+        const SaveOutcome outcome =
+            c.unprivileged ? EditAndSaveUnprivileged(file.string()) : EditAndSave(file.string());
+        EXPECT_TRUE(outcome.saved) << outcome.message;
+        EXPECT_EQ(ReadBytes(file), kNew);
+        const struct stat status = StatusOf(file);
+        EXPECT_EQ(status.st_uid, c.owner);
+        EXPECT_EQ(status.st_gid, c.group);
+        EXPECT_EQ(status.st_mode & 07777, c.mode);
+        EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"a.hex"});
+    }
+}
+
+// SIGINT, SIGTERM or SIGHUP in the middle of a save: the save cleans up, then the signal ends
+// the program as it would have. Each save is stopped after its first piece reached the disk.
+TEST_F(SaveFaultTest, SignalDuringSaveLeavesTheOldFile)
+{
+    struct Case
+    {
+        int signal;
+        bool hardLinked; // written in place, so the old content must be put back
+    };
+    const Case cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, true}, {SIGTERM, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.hardLinked ? ", hard-linked" : ""));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        const fs::path file = m_dir / "a.hex";
+        WriteBytes(file, kOld);
+        std::vector<std::string> names{"a.hex"};
+        if (c.hardLinked) {
+            fs::create_hard_link(file, m_dir / "b.hex");
+            names.push_back("b.hex");
+        }
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            WriteFileAtomic(file.string(), [&](const ByteSink &sink) {
+                sink(std::string(100000, 'N'));
+                // Held back until the wait below, so it cannot slip in before the wait starts.
+                sigset_t held, before;
+                sigemptyset(&held);
+                sigaddset(&held, c.signal);
+                ::sigprocmask(SIG_BLOCK, &held, &before);
+                (void)::write(ready[1], "r", 1);
+                ::sigsuspend(&before);
+                ::sigprocmask(SIG_SETMASK, &before, nullptr);
+                sink(std::string(100000, 'M'));
+            });
+            ::_exit(0); // reached only if the signal did not end the program
+        }
+        ::close(ready[1]); // so a child that ends early is seen, not waited for
+        char byte = 0;
+        const bool reached = ::read(ready[0], &byte, 1) == 1;
+        ::kill(child, c.signal);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(ready[0]);
+        ASSERT_TRUE(reached) << "the save ended before its first piece, status " << status;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+        for (const std::string &name : names)
+            EXPECT_EQ(ReadBytes(m_dir / name), kOld) << name;
+        EXPECT_EQ(Entries(m_dir), names);
+    }
+}
+
+// Another program changes the file after it was opened: the save asks first, and No keeps
+// that program's file and the unsaved rows. The leave question's Yes asks the same.
+TEST_F(SaveFaultTest, FileChangedOnDiskIsNotOverwrittenUnasked)
+{
+    const std::string theirs = ":00000001FF\r\n";
+    struct Case
+    {
+        const char *name;
+        std::function<void(const fs::path &)> change; // empty: nothing changes
+        bool leaving;                                 // through the leave question
+        std::deque<Answer> answers;
+        bool asked, written;
+    };
+    const auto rewrite = [&theirs](const fs::path &file) { WriteBytes(file, theirs); };
+    const auto replace = [](const fs::path &file) {
+        // The same bytes and time, but a new file put in by rename.
+        const fs::path copy = file.string() + ".new";
+        fs::copy_file(file, copy);
+        struct stat old = StatusOf(file);
+        const timespec times[2] = {old.st_atim, old.st_mtim};
+        ::utimensat(AT_FDCWD, copy.c_str(), times, 0);
+        fs::rename(copy, file);
+    };
+    const Case cases[] = {
+        {"unchanged", {}, false, {}, false, true},
+        {"rewritten, No", rewrite, false, {Answer::No}, true, false},
+        {"rewritten, Yes", rewrite, false, {Answer::Yes}, true, true},
+        {"replaced by rename, No", replace, false, {Answer::No}, true, false},
+        {"leaving: Yes, then No", rewrite, true, {Answer::Yes, Answer::No}, true, false},
+        {"leaving: Yes, then Yes", rewrite, true, {Answer::Yes, Answer::Yes}, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = m_dir / "a.hex";
+        WriteBytes(file, kOld);
+        Workspace ws;
+        ScriptedPrompter prompter;
+        StartUp(ws, prompter);
+        ASSERT_TRUE(OpenPath(ws, prompter, file.string()));
+        ws.Rows[1] = "0002  :00000001ff";
+        ws.Modified = true;
+        if (c.change)
+            c.change(file);
+        const std::string before = ReadBytes(file);
+        prompter.answers = c.answers;
+        const bool keptOpen = c.leaving && Form_QueryUnload(ws, prompter);
+        const bool saved = c.leaving ? !keptOpen : Save_File(ws, prompter);
+
+        EXPECT_EQ(saved, c.written);
+        EXPECT_EQ(ws.Modified, !c.written);
+        EXPECT_EQ(ReadBytes(file), c.written ? kNew : before);
+        // Named as the save question names it: as the File Name box shows it.
+        const std::string question =
+            ws.View.FileName + " has changed on disk since it was opened or saved. Overwrite it?";
+        const bool asked = std::any_of(prompter.questions.begin(), prompter.questions.end(),
+            [&question](const auto &q) { return q.text == question; });
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"a.hex"});
+
+        // The program's own save is no outside change: the next save asks nothing.
+        if (c.written) {
+            const std::size_t questions = prompter.questions.size();
+            EXPECT_TRUE(Save_File(ws, prompter));
+            EXPECT_EQ(prompter.questions.size(), questions);
+        }
+    }
+}
+
+namespace {
+
+// Forwards every call and notes the ones that decide durability, naming descriptors by the
+// file they were opened on.
+class RecordingCalls : public FileCalls
+{
+public:
+    std::vector<std::string> calls;
+
+    int openAt(int folderFd, const char *name, int flags, mode_t mode) override
+    {
+        const int fd = FileCalls::openAt(folderFd, name, flags, mode);
+        if (fd >= 0)
+            m_names[fd] = Label(name);
+        return fd;
+    }
+    ssize_t write(int fd, const void *data, std::size_t size) override
+    {
+        const std::string call = "write " + m_names[fd];
+        if (calls.empty() || calls.back() != call) // one entry for a run of writes
+            calls.push_back(call);
+        return FileCalls::write(fd, data, size);
+    }
+    int fsync(int fd) override
+    {
+        calls.push_back("fsync " + m_names[fd]);
+        return FileCalls::fsync(fd);
+    }
+    int renameAt(int fromFolderFd, const char *from, int toFolderFd, const char *to) override
+    {
+        calls.push_back("rename " + Label(from) + " " + Label(to));
+        return FileCalls::renameAt(fromFolderFd, from, toFolderFd, to);
+    }
+    int unlinkAt(int folderFd, const char *name) override
+    {
+        calls.push_back("unlink " + Label(name));
+        return FileCalls::unlinkAt(folderFd, name);
+    }
+
+    std::string temporaryName; // the last temporary file opened, as it was spelt
+
+private:
+    // Temporary names vary; they are recorded as "temporary" and kept whole on the side.
+    std::string Label(const std::string &name)
+    {
+        if (name.size() > 7 && name.front() == '.' && name.compare(name.size() - 7, 1, ".") == 0) {
+            temporaryName = name;
+            return "temporary";
+        }
+        const auto slash = name.rfind('/');
+        return slash == std::string::npos ? name : "folder";
+    }
+
+    std::map<int, std::string> m_names;
+};
+
+} // namespace
+
+// The data must be on disk before the rename makes it the file, and the rename on disk before
+// the save counts as done; a killed process keeps the page cache, so only the calls show it.
+TEST_F(SaveFaultTest, DataReachesTheDiskBeforeTheRenameAndTheRenameAfter)
+{
+    const fs::path file = m_dir / "a.hex";
+    WriteBytes(file, kOld);
+    struct Case
+    {
+        const char *name;
+        bool hardLinked;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"replaced", false,
+            {"write temporary", "fsync temporary", "rename temporary a.hex", "fsync folder"}},
+        // The old content's copy and its name are on disk before the file is touched.
+        {"written in place", true,
+            {"write temporary", "fsync temporary", "fsync folder", "write a.hex", "fsync a.hex",
+                "unlink temporary", "fsync folder"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.hardLinked)
+            fs::create_hard_link(file, m_dir / "b.hex");
+        RecordingCalls recorder;
+        std::optional<FileStamp> written;
+        const auto failure = WriteFileAtomic(
+            file.string(), [](const ByteSink &sink) { sink(kNew); }, &written, recorder);
+        EXPECT_FALSE(failure) << failure->reason;
+        EXPECT_EQ(recorder.calls, c.calls);
+        EXPECT_EQ(ReadBytes(file), kNew);
+        EXPECT_EQ(written, StampOf(file.string()));
+    }
+}
+
+// A temporary name fits the file system's limit and is cut between UTF-8 characters.
+TEST_F(SaveFaultTest, TemporaryNamesAreShortenedWhole)
+{
+    std::string umlauts;
+    for (int i = 0; i < 125; ++i)
+        umlauts += "\xC3\xBC";
+    const fs::path file = m_dir / (umlauts + "a.hex");
+    RecordingCalls recorder;
+    EXPECT_FALSE(WriteFileAtomic(
+        file.string(), [](const ByteSink &sink) { sink(kNew); }, nullptr, recorder));
+    // "." + 123 whole umlauts (246 bytes; 247 would split one) + ".XXXXXX".
+    EXPECT_EQ(recorder.temporaryName.size(), 254u);
+    EXPECT_EQ(recorder.temporaryName.substr(0, 247), "." + umlauts.substr(0, 246));
 }

@@ -1,6 +1,7 @@
 // Window tests of the two record editors, opened by a double click on the row list.
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
@@ -63,6 +64,8 @@ private slots:
     void configEditorOkRebuildsTheRow();
     void configEditorClosesOnlyByOk();
     void enterOnARowOpensItsEditor();
+    void rowEditorKeepsOneLine_data();
+    void rowEditorKeepsOneLine();
     void init();
     void cleanup();
 
@@ -453,4 +456,59 @@ void EditingTest::enterOnARowOpensItsEditor()
     QTest::keyClick(view, Qt::Key_Return);
     QVERIFY(driver.ran());
     QCOMPARE(driver.objectName(), QStringLiteral("CorrectForm"));
+}
+
+void EditingTest::rowEditorKeepsOneLine_data()
+{
+    QTest::addColumn<bool>("pasted"); // otherwise typed as one key with that text
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("pasted line with its CR LF")
+        << true << QStringLiteral(":00000001FF\r\n") << QStringLiteral(":00000001FF");
+    QTest::newRow("pasted two records") << true << QStringLiteral(":00000001FF\n:00000001FF")
+                                        << QStringLiteral(":00000001FF:00000001FF");
+    QTest::newRow("pasted escape and tab")
+        << true << QStringLiteral(":0000\x1b[2J0001\tFF") << QStringLiteral(":0000[2J0001FF");
+    QTest::newRow("pasted line separator")
+        << true << QStringLiteral(":00000001FF\u2028x") << QStringLiteral(":00000001FFx");
+    QTest::newRow("pasted Latin-1 letters stay")
+        << true << QStringLiteral(":00\u00fc\u00ff") << QStringLiteral(":00\u00fc\u00ff");
+    QTest::newRow("typed line feed") << false << QStringLiteral("\n") << QString();
+    QTest::newRow("typed carriage return") << false << QStringLiteral("\r") << QString();
+    QTest::newRow("typed NUL") << false << QString(QChar(0)) << QString();
+    QTest::newRow("typed C1 control") << false << QStringLiteral("\u0085") << QString();
+}
+
+void EditingTest::rowEditorKeepsOneLine()
+{
+    QFETCH(bool, pasted);
+    QFETCH(QString, entered);
+    QFETCH(QString, kept);
+    open(kCleanInhx16);
+    ModalDriver driver([&](QWidget *editor) {
+        auto *text = Child<QLineEdit>(editor, "CorrectRow");
+        text->selectAll();
+        QTest::keyClick(text, Qt::Key_Delete);
+        if (pasted) {
+            QApplication::clipboard()->setText(entered);
+            QTest::keySequence(text, QKeySequence::Paste);
+        } else {
+            QTest::sendKeyEvent(QTest::Click, text, Qt::Key_unknown, entered, Qt::NoModifier);
+        }
+        QCOMPARE(text->text(), kept);
+        QTest::keyClick(text, Qt::Key_Return);
+    });
+    doubleClickRow(0);
+    QVERIFY(driver.ran());
+    QVERIFY(!driver.leftOpen());
+    QCOMPARE(rowText(0), QStringLiteral("0001  ") + kept);
+
+    // The saved file holds as many records as the list shows.
+    m_window->Save_Click();
+    QFile saved(m_dir.filePath(QStringLiteral("image.hex")));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QByteArray expected = kept.toLatin1() + "\r\n";
+    for (qsizetype i = 1; i < kCleanInhx16.size(); ++i)
+        expected += kCleanInhx16[i].toLatin1() + "\r\n";
+    QCOMPARE(saved.readAll(), expected);
 }

@@ -35,6 +35,12 @@ std::string RowEditorCaption(int editRow)
     return "Tarnwick - Editing row " + std::to_string(editRow + 1);
 }
 
+bool RowEditorAccepts(char32_t character)
+{
+    const bool control = character < 0x20 || (character >= 0x7F && character < 0xA0);
+    return !control && character != 0x2028 && character != 0x2029;
+}
+
 void SaveRowEdit(workspace::Workspace &ws, port::FrontEnd &frontEnd, const std::string &text)
 {
     if (ws.HasRow(ws.EditRow))

@@ -18,6 +18,10 @@ Editor ChooseEditor(const workspace::Workspace &ws, int rowIndex);
 std::string OpenRowEditor(workspace::Workspace &ws, int rowIndex); // returns the record text
 void LoadRowEditor(workspace::Workspace &ws, port::FrontEnd &frontEnd);
 std::string RowEditorCaption(int editRow);
+// Whether a character may enter the row editor's text. A row is one line: line breaks would
+// split the record in the saved file, and other control characters and the line and paragraph
+// separators would hide in the box.
+bool RowEditorAccepts(char32_t character);
 // Stores the text exactly as typed behind the row's own label; nothing is checked here.
 void SaveRowEdit(workspace::Workspace &ws, port::FrontEnd &frontEnd, const std::string &text);
 void CancelRowEdit(workspace::Workspace &ws, port::FrontEnd &frontEnd);

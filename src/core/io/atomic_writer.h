@@ -1,4 +1,5 @@
-// Replacing a file atomically with bytes given whole or in pieces.
+// Writing a file's bytes to whatever a path names: a regular file replaced whole, a device,
+// FIFO or socket written straight.
 #pragma once
 
 #include <optional>
@@ -6,18 +7,35 @@
 #include <string_view>
 
 #include "core/io/byte_stream.h"
+#include "core/io/file_calls.h"
+#include "core/io/file_stamp.h"
 #include "core/io/io_failure.h"
 
 namespace tarnwick::io {
 
-// Writes a temporary file beside path, flushes it to disk and renames it over path, keeping
-// the permissions of a file it replaces; a file the user may not write is refused. On failure
-// the old file is untouched and no temporary file is left. A process killed while saving may
-// leave its hidden ".name.XXXXXX" beside path; later saves use fresh names and leave such files
-// alone, as another running save may still own one. The bytes come from source in pieces, so a
-// large file is never held whole; once a piece fails to write, the rest are ignored and the
-// failure is reported.
-std::optional<IoFailure> WriteFileAtomic(const std::string &path, const ByteSource &source);
+// Writes the bytes source gives to path, following symbolic links to the file they end at
+// (created when missing; a loop is refused).
+//
+// A regular file is replaced atomically: a temporary file beside it is written, flushed to
+// disk and renamed over it, then the folder is flushed. It keeps the old file's mode, owner and
+// group. Where the owner and group cannot be kept, or the file has other hard links, the file
+// is written in place instead, after a hidden copy of the old content was flushed to disk; that
+// copy is removed when the save is done and left behind only by a save killed outright. A file
+// the user may not write is refused. On failure the old file is as it was and no temporary
+// file is left. Temporary names are ".name.XXXXXX", the name shortened to fit the file
+// system's limit.
+//
+// A device, FIFO or socket, and the standard streams by name (/dev/stdout, /dev/fd/N), are
+// written straight and never replaced; a FIFO no program reads from is refused at once.
+//
+// SIGINT, SIGTERM and SIGHUP during a save end it as a failure: the temporary file goes, the
+// old file stays, and the signal is raised again once the save has cleaned up.
+//
+// The bytes come from source in pieces, so a large file is never held whole; once a piece
+// fails to write, the rest are ignored and the failure is reported. When written is given, it
+// receives the saved file's stamp after a regular file was saved, and nothing otherwise.
+std::optional<IoFailure> WriteFileAtomic(const std::string &path, const ByteSource &source,
+    std::optional<FileStamp> *written = nullptr, FileCalls &calls = DefaultFileCalls());
 
 // The same for bytes already held whole.
 inline std::optional<IoFailure> WriteFileAtomic(const std::string &path, std::string_view bytes)

@@ -1,12 +1,52 @@
-// Reading a whole file into memory with a size bound.
+// Reading a whole regular file or stream into memory with a size bound.
 #include "core/io/file_reader.h"
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tarnwick::io {
+
+namespace {
+
+IoFailure OpenFailure(const std::string &path, const std::string &reason)
+{
+    return IoFailure{path, reason, IoAction::Open};
+}
+
+// Appends what fd gives until its end; false with errno set on a read error, and false with
+// errno 0 once more than maxBytes have come.
+bool ReadAll(int fd, std::string &bytes, std::uintmax_t maxBytes)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                // A stream opened without blocking by someone else: wait for it here.
+                pollfd ready{fd, POLLIN, 0};
+                ::poll(&ready, 1, -1);
+                continue;
+            }
+            return false;
+        }
+        if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+            errno = 0;
+            return false;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+} // namespace
 
 std::string TooLargeReason(std::uintmax_t maxBytes)
 {
@@ -16,36 +56,81 @@ std::string TooLargeReason(std::uintmax_t maxBytes)
     return "the file is larger than " + std::to_string(maxBytes) + " bytes";
 }
 
+std::string NotAFileReason(unsigned mode)
+{
+    switch (mode & S_IFMT) {
+    case S_IFREG:
+        return {};
+    case S_IFDIR:
+        return "it is a folder, not a file";
+    case S_IFIFO:
+        return "it is a named pipe (FIFO), not a file";
+    case S_IFSOCK:
+        return "it is a socket, not a file";
+    case S_IFCHR:
+    case S_IFBLK:
+        return "it is a device, not a file";
+    default:
+        return "it is not a regular file";
+    }
+}
+
 FileBytes ReadFileBytes(const std::string &path, std::uintmax_t maxBytes)
 {
     FileBytes result;
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        result.failure = IoFailure{path, "it is a folder, not a file", IoAction::Open};
+    // Looked at before opening: opening a FIFO waits for a writer, and opening a device may
+    // act on it.
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) != 0) {
+        result.failure = OpenFailure(path, std::strerror(errno));
         return result;
     }
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        result.failure = IoFailure{path, std::strerror(errno), IoAction::Open};
+    if (std::string why = NotAFileReason(status.st_mode); !why.empty()) {
+        result.failure = OpenFailure(path, why);
         return result;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) {
-        result.failure = IoFailure{path, "its size cannot be read", IoAction::Open};
+    // Without blocking, in case another kind of file took the name in the meantime.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        result.failure = OpenFailure(path, std::strerror(errno));
         return result;
     }
-    if (static_cast<std::uintmax_t>(size) > maxBytes) {
-        result.failure = IoFailure{path, TooLargeReason(maxBytes), IoAction::Open};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        const int error = errno;
+        ::close(fd);
+        result.failure = OpenFailure(
+            path, S_ISREG(status.st_mode) ? std::strerror(error) : NotAFileReason(status.st_mode));
         return result;
     }
-    in.seekg(0, std::ios::beg);
-    result.bytes.assign(static_cast<std::size_t>(size), '\0');
-    if (!in.read(result.bytes.data(), size) || in.gcount() != size) {
+    if (static_cast<std::uintmax_t>(status.st_size) > maxBytes) {
+        ::close(fd);
+        result.failure = OpenFailure(path, TooLargeReason(maxBytes));
+        return result;
+    }
+    // The stamp before reading, so a change made while reading counts as a change.
+    const FileStamp stamp = StampOf(status);
+    result.bytes.reserve(static_cast<std::size_t>(status.st_size));
+    const bool read = ReadAll(fd, result.bytes, maxBytes);
+    const int error = errno;
+    ::close(fd);
+    if (!read) {
         result.bytes.clear();
-        result.failure = IoFailure{
-            path, errno ? std::strerror(errno) : "the file could not be read", IoAction::Open};
+        result.failure = OpenFailure(path, error ? std::strerror(error) : TooLargeReason(maxBytes));
+        return result;
+    }
+    result.stamp = stamp;
+    return result;
+}
+
+FileBytes ReadStreamBytes(int fd, const std::string &name, std::uintmax_t maxBytes)
+{
+    FileBytes result;
+    if (!ReadAll(fd, result.bytes, maxBytes)) {
+        const int error = errno;
+        result.bytes.clear();
+        result.failure = OpenFailure(name, error ? std::strerror(error) : TooLargeReason(maxBytes));
     }
     return result;
 }

@@ -42,6 +42,13 @@ public:
 
     // A message box titled with the program's name.
     virtual Answer ask(const std::string &text, Buttons buttons, Icon icon) = 0;
+    // The same for a text that names a file: before it, the name as the system spells it (bytes,
+    // not Latin-1 text like the rest), after it. A window decodes the name as file names are.
+    virtual Answer askNamingFile(const std::string &before, const std::string &fileName,
+        const std::string &after, Buttons buttons, Icon icon)
+    {
+        return ask(before + fileName + after, buttons, icon);
+    }
     // nullopt: the user cancelled. The dialog starts at currentPath.
     virtual std::optional<std::string> chooseOpenPath(const std::string &currentPath) = 0;
     virtual std::optional<std::string> chooseSavePath(const std::string &currentPath) = 0;

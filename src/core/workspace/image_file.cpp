@@ -80,7 +80,10 @@ ImageLines ReadImageFile(const std::string &path)
         result.failure = std::move(file.failure);
         return result;
     }
-    return ImageLinesFromBytes(path, file.bytes);
+    ImageLines image = ImageLinesFromBytes(path, file.bytes);
+    if (!image.failure)
+        image.stamp = file.stamp;
+    return image;
 }
 
 ImageLines ImageLinesFromBytes(const std::string &path, const std::string &bytes)

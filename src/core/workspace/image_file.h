@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/io/byte_stream.h"
+#include "core/io/file_stamp.h"
 #include "core/io/io_failure.h"
 
 namespace tarnwick::workspace {
@@ -17,6 +18,7 @@ struct ImageLines
 {
     std::vector<std::string> lines; // the non-blank lines, exactly as read
     std::optional<io::IoFailure> failure;
+    std::optional<io::FileStamp> stamp; // the file as it was read
 };
 
 // CR LF, CR and LF each end a line; a line of blanks only is skipped. Refuses files over

@@ -13,8 +13,8 @@ namespace {
 // Asks "Save correction to ..." and saves on Yes; false when the caller must stop.
 bool SaveQuestionAllowsGoingOn(Workspace &ws, port::FrontEnd &frontEnd)
 {
-    const port::Answer answer = frontEnd.ask(
-        "Save correction to " + ws.View.FileName, port::Buttons::YesNoCancel, port::Icon::None);
+    const port::Answer answer = frontEnd.askNamingFile(
+        "Save correction to ", ws.View.FileName, "", port::Buttons::YesNoCancel, port::Icon::None);
     if (answer == port::Answer::Cancel)
         return false;
     if (answer == port::Answer::Yes)
@@ -22,13 +22,35 @@ bool SaveQuestionAllowsGoingOn(Workspace &ws, port::FrontEnd &frontEnd)
     return true;
 }
 
+// Asks before a save replaces a file that another program changed since this one read or wrote
+// it; false when the user keeps that file.
+bool OutsideChangeAllowsSaving(Workspace &ws, port::FrontEnd &frontEnd)
+{
+    if (!ws.DiskStamp || ws.DiskStamp->path != ws.CurrentPath)
+        return true; // a file chosen in Save As: the dialog asked before replacing it
+    const auto now = io::StampOf(ws.CurrentPath);
+    if (!now || *now == ws.DiskStamp->stamp) // a removed file loses nothing by being written
+        return true;
+    return frontEnd.askNamingFile("", ws.View.FileName,
+               " has changed on disk since it was opened or saved. Overwrite it?",
+               port::Buttons::YesNo, port::Icon::None)
+        == port::Answer::Yes;
+}
+
 } // namespace
 
 std::string ShortFileName(const std::string &path)
 {
-    if (path.size() <= 42)
+    // Characters, not bytes: a UTF-8 name is never cut inside a character. A byte that does not
+    // continue a UTF-8 sequence starts a character, so any other name counts its bytes.
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if ((static_cast<unsigned char>(path[i]) & 0xC0) != 0x80)
+            starts.push_back(i);
+    }
+    if (starts.size() <= 42)
         return path;
-    return path.substr(0, 20) + "...." + path.substr(path.size() - 20);
+    return path.substr(0, starts[20]) + "...." + path.substr(starts[starts.size() - 20]);
 }
 
 bool Open(Workspace &ws, port::FrontEnd &frontEnd)
@@ -80,6 +102,9 @@ bool OpenImageLines(
     }
 
     ws.CurrentPath = path;
+    ws.DiskStamp.reset();
+    if (image.stamp)
+        ws.DiskStamp = Workspace::DiskFile{path, *image.stamp};
     Clear_Disable(ws);
     ws.View.FileName = ShortFileName(path);
     ListLines(ws, std::move(image.lines));
@@ -99,14 +124,21 @@ bool OpenDropped(Workspace &ws, port::FrontEnd &frontEnd, const std::string &pat
 
 bool Save_File(Workspace &ws, port::FrontEnd &frontEnd)
 {
+    if (!OutsideChangeAllowsSaving(ws, frontEnd))
+        return false;
     SetStatus(ws, frontEnd, "Saving file", StatusColour::Blue);
+    std::optional<io::FileStamp> written;
     const auto failure = io::WriteFileAtomic(
-        ws.CurrentPath, [&ws](const io::ByteSink &sink) { ForEachImagePiece(ws.Rows, sink); });
+        ws.CurrentPath, [&ws](const io::ByteSink &sink) { ForEachImagePiece(ws.Rows, sink); },
+        &written);
     SetStatus(ws, frontEnd);
     if (failure) {
         frontEnd.reportFailure(*failure);
         return false;
     }
+    ws.DiskStamp.reset();
+    if (written)
+        ws.DiskStamp = Workspace::DiskFile{ws.CurrentPath, *written};
     ws.Modified = false;
     return true;
 }

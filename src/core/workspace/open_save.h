@@ -11,7 +11,8 @@
 
 namespace tarnwick::workspace {
 
-// The path as the FileName box shows it: long paths keep their first and last 20 characters.
+// The path as the FileName box shows it: long paths keep their first and last 20 characters
+// (UTF-8 characters where the name is UTF-8).
 std::string ShortFileName(const std::string &path);
 
 // The Open command: save question, open dialog, then OpenPath. Returns true when the

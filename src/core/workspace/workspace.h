@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/io/file_stamp.h"
 #include "core/port/front_end.h"
 #include "core/records/chip.h"
 #include "core/records/layout.h"
@@ -55,6 +57,13 @@ struct Workspace
     std::string CurrentPath;
     // Decides how the configuration word is read and written; it outlives every file.
     records::Chip Chip = records::Chip::Pic16C84;
+    // The file this program last read or wrote, as it left it; none for a device or stream.
+    struct DiskFile
+    {
+        std::string path;
+        io::FileStamp stamp;
+    };
+    std::optional<DiskFile> DiskStamp;
     MainView View;
 
     int RowCount() const { return static_cast<int>(Rows.size()); }

@@ -1,0 +1,38 @@
+// The system calls that decide whether a written file survives a crash, made through one
+// object so a test can record their order.
+#pragma once
+
+#include <cstddef>
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace tarnwick::io {
+
+class FileCalls
+{
+public:
+    virtual ~FileCalls() = default;
+
+    virtual int openAt(int folderFd, const char *name, int flags, mode_t mode)
+    {
+        return ::openat(folderFd, name, flags, mode);
+    }
+    virtual ssize_t write(int fd, const void *data, std::size_t size)
+    {
+        return ::write(fd, data, size);
+    }
+    virtual int fsync(int fd) { return ::fsync(fd); }
+    virtual int renameAt(int fromFolderFd, const char *from, int toFolderFd, const char *to)
+    {
+        return ::renameat(fromFolderFd, from, toFolderFd, to);
+    }
+    virtual int unlinkAt(int folderFd, const char *name) { return ::unlinkat(folderFd, name, 0); }
+};
+
+// The calls as the system makes them.
+FileCalls &DefaultFileCalls();
+
+} // namespace tarnwick::io
