@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "ui/fixed_window.h"
 #include "ui/twips.h"
 
 namespace tarnwick::ui {
@@ -42,6 +43,7 @@ ConfigForm::ConfigForm(workspace::Workspace &ws, port::FrontEnd &frontEnd, int r
       m_frameToCover(frameToCover)
 {
     setObjectName(QStringLiteral("ConfigForm"));
+    MakeFixedWindow(this);
     setFixedSize(TwipsSize(kFrameWidth, kFrameHeight));
 
     auto label = [this](const char *text, int top, int width) {
