@@ -22,17 +22,31 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" </dev/null \
-    >"$scratch/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$scratch/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$scratch/xvfb.log" >&2; exit 1; }
-    sleep 0.1
+# Xvfb picks a free display itself and writes its number once it accepts clients. Two starting
+# at once may still race for a display, so a server that does not answer is started again.
+start_xvfb() {
+    : >"$scratch/display"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" </dev/null \
+        >"$scratch/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        if [ -s "$scratch/display" ]; then
+            export DISPLAY=":$(tr -d '[:space:]' <"$scratch/display")"
+            xprop -root >/dev/null 2>&1 && kill -0 "$xvfb_pid" 2>/dev/null && return 0
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+    return 1
+}
+started=
+for _ in 1 2 3 4 5; do
+    start_xvfb && { started=1; break; }
+    sleep 0.$((RANDOM % 9 + 1))
 done
-[ -s "$scratch/display" ] || { echo "run_on_xcb.sh: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(tr -d '[:space:]' <"$scratch/display")"
+[ -n "$started" ] || { cat "$scratch/xvfb.log" >&2; echo "run_on_xcb.sh: Xvfb did not start" >&2; exit 1; }
 
 # openbox keeps its cache and session files in the scratch folder, not in the user's home.
 HOME="$scratch" XDG_CACHE_HOME="$scratch" XDG_CONFIG_HOME="$scratch" \
