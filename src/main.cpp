@@ -1,13 +1,15 @@
-// The window program: tarnwick [IMAGE]
+// The window program: tarnwick [--help] [--version] [IMAGE]
 #include <QApplication>
-#include <QFileInfo>
+#include <QCoreApplication>
 #include <QScreen>
 #include <QSettings>
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
+#include "ui/command_line.h"
 #include "ui/info_form.h"
 #include "ui/main_form.h"
 #include "ui/qt_prompter.h"
@@ -28,14 +30,34 @@ bool HasDisplay()
 
 int main(int argc, char *argv[])
 {
-    if (!HasDisplay()) {
+    using tarnwick::ui::CommandLine;
+    // Help and version need no display; the window system's own options (-platform and the
+    // like) are taken out of argv by QApplication before the command line is read.
+    const bool display = HasDisplay();
+    std::unique_ptr<QCoreApplication> app = display
+        ? std::make_unique<QApplication>(argc, argv)
+        : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Tarnwick"));
+
+    const CommandLine line = tarnwick::ui::ParseCommandLine(argc, argv);
+    switch (line.action) {
+    case CommandLine::Action::Help:
+    case CommandLine::Action::Version:
+        std::fputs(line.text.toLocal8Bit().constData(), stdout);
+        return 0;
+    case CommandLine::Action::Error:
+        std::fputs(line.text.toLocal8Bit().constData(), stderr);
+        return 2;
+    case CommandLine::Action::Run:
+        break;
+    }
+    if (!display) {
         std::fprintf(stderr,
             "tarnwick: no display found (DISPLAY is not set); run it on a desktop, "
             "or under a virtual one: xvfb-run tarnwick [IMAGE]\n");
         return 1;
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tarnwick"));
+
     QGuiApplication::setDesktopFileName(QStringLiteral("tarnwick")); // its entry and icon
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})
@@ -54,9 +76,7 @@ int main(int argc, char *argv[])
         window.move(screen->availableGeometry().center() - window.rect().center());
     }
     window.show();
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1)
-        // The full path, as the open dialog would give it.
-        window.openImage(QFileInfo(arguments.at(1)).absoluteFilePath().toLocal8Bit().toStdString());
-    return app.exec();
+    if (line.image)
+        window.openImage(*line.image);
+    return app->exec();
 }

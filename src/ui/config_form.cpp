@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "ui/fixed_window.h"
 #include "ui/twips.h"
 
 namespace tarnwick::ui {
@@ -42,6 +43,7 @@ ConfigForm::ConfigForm(workspace::Workspace &ws, port::FrontEnd &frontEnd, int r
       m_frameToCover(frameToCover)
 {
     setObjectName(QStringLiteral("ConfigForm"));
+    MakeFixedWindow(this);
     setFixedSize(TwipsSize(kFrameWidth, kFrameHeight));
 
     auto label = [this](const char *text, int top, int width) {
@@ -66,6 +68,11 @@ ConfigForm::ConfigForm(workspace::Workspace &ws, port::FrontEnd &frontEnd, int r
     m_osc->setObjectName(QStringLiteral("CFG_OSC"));
     m_osc->setEditable(true);
     m_osc->setInsertPolicy(QComboBox::NoInsert); // a typed text is a setting, not a new item
+    // The setting is the text exactly as typed, so nothing may complete it, and a text that
+    // matches an item but for case must not become that item when the box loses the focus or
+    // Enter finishes it.
+    m_osc->setCompleter(nullptr);
+    disconnect(m_osc->lineEdit(), &QLineEdit::editingFinished, m_osc, nullptr);
     m_osc->addItems(
         {QStringLiteral("LP "), QStringLiteral("XT"), QStringLiteral("HS"), QStringLiteral("RC")});
     PlaceOverTwin(m_osc, 720, 1200, 855, 315);

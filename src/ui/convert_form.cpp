@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QValidator>
 
+#include "ui/fixed_window.h"
 #include "ui/twips.h"
 
 namespace tarnwick::ui {
@@ -118,6 +119,7 @@ Convert::Convert(port::FrontEnd &frontEnd, StatusLine &status, QWidget *owner)
       m_frontEnd(frontEnd), m_status(status)
 {
     setObjectName(QStringLiteral("Convert"));
+    MakeFixedWindow(this);
     setWindowTitle(QStringLiteral("Tarnwick - Hex <-> Vantrel"));
     setFixedSize(TwipsSize(3870, 4065));
     buildWindow();

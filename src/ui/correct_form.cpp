@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/editing/editors.h"
+#include "ui/fixed_window.h"
 #include "ui/twips.h"
 
 namespace tarnwick::ui {
@@ -43,6 +44,7 @@ CorrectForm::CorrectForm(workspace::Workspace &ws, port::FrontEnd &frontEnd,
       m_frontEnd(frontEnd)
 {
     setObjectName(QStringLiteral("CorrectForm"));
+    MakeFixedWindow(this);
     setFixedSize(TwipsSize(5250, 1620));
 
     m_correctRow = new QLineEdit(this);

@@ -15,6 +15,7 @@
 
 #include "core/disasm/asm_file.h"
 #include "core/disasm/listing.h"
+#include "ui/fixed_window.h"
 #include "ui/listing_model.h"
 #include "ui/twips.h"
 
@@ -84,6 +85,7 @@ Disasm::Disasm(
       m_frontEnd(frontEnd), m_status(status)
 {
     setObjectName(QStringLiteral("Disasm"));
+    MakeFixedWindow(this);
     setWindowTitle(QStringLiteral("Tarnwick - Disassembler"));
     setFixedSize(TwipsSize(3645, 5205));
     QPalette background = palette();

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "ui/fixed_window.h"
 #include "ui/twips.h"
 
 namespace tarnwick::ui {
@@ -12,6 +13,7 @@ ErrorsForm::ErrorsForm(const std::string &errorLog, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Errors"));
+    MakeFixedWindow(this);
     setWindowTitle(QStringLiteral("Tarnwick - Errors"));
     setFixedSize(TwipsSize(3975, 2400));
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "tarnwick/version.h"
+#include "ui/fixed_window.h"
 #include "ui/twips.h"
 
 namespace tarnwick::ui {
@@ -41,6 +42,7 @@ InfoForm::InfoForm(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Info"));
+    MakeFixedWindow(this);
     setWindowTitle(QStringLiteral("Tarnwick - About ..."));
     setFixedSize(TwipsSize(3780, 2565));
 

@@ -198,7 +198,7 @@ TEST(GetDF, FormatsRegisterAndDestination)
 TEST(BuildDisassembly, SwapsInhx8mWordsAndReadsInhx16AsItStands)
 {
     const std::pair<Layout, std::string> cases[] = {
-        {Layout::Inhx8m, ":02000000852851"}, {Layout::Inhx16, ":01000000288550"}};
+        {Layout::Inhx8m, ":02000000852851"}, {Layout::Inhx16, ":01000000288552"}};
     for (const auto &[format, record] : cases) {
         SCOPED_TRACE(std::string(LayoutName(format)));
         const Workspace ws = ProgramRows(format, {record});

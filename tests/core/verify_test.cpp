@@ -5,6 +5,7 @@
 
 using tarnwick::records::Layout;
 using tarnwick::records::LayoutName;
+using tarnwick::records::RowLabel;
 using namespace tarnwick::workspace;
 using tarnwick::testing::LoadedWorkspace;
 using tarnwick::testing::LogLine;
@@ -217,26 +218,65 @@ TEST(Verify, LastLocationsRoundHalvesToEven)
 {
     // INHX8M: (a + b) / 2 - 1 with a + b odd.
     const std::pair<std::string, std::string> cases[] = {
-        {":030001000000000000", "0001"}, // (1 + 3) / 2 - 1 = 1
-        {":030002000000000000", "0002"}, // (2 + 3) / 2 - 1 = 1.5 -> 2
-        {":030000000000000000", "0000"}, // 0.5 -> 0
+        {":03000100000000FC", "0001"}, // (1 + 3) / 2 - 1 = 1
+        {":03000200000000FB", "0002"}, // (2 + 3) / 2 - 1 = 1.5 -> 2
+        {":03000000000000FD", "0000"}, // 0.5 -> 0
     };
     for (const auto &[record, location] : cases) {
         SCOPED_TRACE(record);
-        Workspace ws = LoadedWorkspace({record, ":00000001FF"});
-        ws.FileFormat = Layout::Inhx8m;
-        Verify(ws);
+        const Workspace ws = VerifiedWorkspace({record, ":00000001FF"});
+        ASSERT_EQ(ws.FileFormat, Layout::Inhx8m);
         EXPECT_EQ(ws.View.LastProgLoc, location == "0000" ? "No program words" : location);
     }
 }
 
-TEST(Verify, KeepsIdWordsAndConfigurationBetweenVerifications)
+TEST(Verify, EveryVerificationShowsTheRowsAsTheyAreNow)
 {
-    Workspace ws = VerifiedWorkspace(kCleanInhx16);
-    ws.Rows[1] = "0002  :00000001FF"; // the ID record is gone
-    ws.Rows[2] = "0003  :00000001FF"; // and so is the configuration record
-    Verify(ws);
-    EXPECT_EQ(ws.View.IDWords, "0001 0002 0003 0004");
-    EXPECT_EQ(ws.ConfigRow, 3);
-    EXPECT_EQ(ws.View.CFG_OSC, "XT");
+    // Program, ID words, configuration 3FF5 (XT, watchdog on), data, BSF 6,1 at 0002, end.
+    const std::vector<std::string> image = {":02000000168313034F", ":042000000001000200030004D2",
+        ":012007003FF5A4", ":022100000012003497", ":01000200148663", ":00000001FF"};
+    struct Case
+    {
+        const char *what;
+        int rowIndex;
+        std::string record;
+        std::string format, idWords, osc;
+        bool wdt;
+        int configRow, lastProgramRow;
+        std::string lastProgLoc;
+        int ioPin;
+    };
+    const Case cases[] = {
+        {"nothing changed", 0, ":02000000168313034F", "INHX16", "0001 0002 0003 0004", "XT", true,
+            3, 5, "0002", 1},
+        {"ID record gone", 1, ":00000001FF", "INHX16", "No ID words", "XT", true, 3, 5, "0002", 1},
+        {"ID words changed", 1, ":042000000005000600070008C2", "INHX16", "0005 0006 0007 0008",
+            "XT", true, 3, 5, "0002", 1},
+        {"watchdog switched off", 2, ":012007003FF1A8", "INHX16", "0001 0002 0003 0004", "XT",
+            false, 3, 5, "0002", 1},
+        {"configuration record made a data record", 2, ":02000400168313034B", "INHX16",
+            "0001 0002 0003 0004", "", false, 0, 5, "0002", 1},
+        {"last program record made a data record", 4, ":022100000012003497", "INHX16",
+            "0001 0002 0003 0004", "XT", true, 3, 1, "0001", 8},
+        {"first row emptied", 0, "", "UNKNOWN", "0100 0200 0300 0400 ", "XT", true, 3, 5, "0002",
+            1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Workspace ws = VerifiedWorkspace(image);
+        ws.Rows[static_cast<std::size_t>(c.rowIndex)] = RowLabel(c.rowIndex + 1) + c.record;
+        Verify(ws);
+        EXPECT_EQ(LayoutName(ws.FileFormat), c.format);
+        EXPECT_EQ(ws.View.Format, c.format);
+        EXPECT_EQ(ws.View.IDWords, c.idWords);
+        EXPECT_EQ(ws.View.CFG_OSC, c.osc);
+        EXPECT_EQ(ws.View.CFG_WDT, c.wdt);
+        EXPECT_FALSE(ws.View.CFG_PWRT);
+        EXPECT_FALSE(ws.View.CFG_CP);
+        EXPECT_EQ(ws.ConfigRow, c.configRow);
+        EXPECT_EQ(ws.LastProgramRow, c.lastProgramRow);
+        EXPECT_EQ(ws.View.LastProgLoc, c.lastProgLoc);
+        EXPECT_EQ(ws.IoPin, c.ioPin);
+        EXPECT_EQ(ws.View.IO_PIN, c.ioPin == 8 ? 0 : c.ioPin);
+    }
 }

@@ -58,6 +58,7 @@ private slots:
     void cancelKeepsTheRowButVerifiesAgain();
     void fixingABadEditClearsTheReport();
     void shortConfigRecordOpensTheRowEditor();
+    void verificationShowsTheRowsAsTheyAreNow();
     void nothingOpensWithoutASelectedRow();
     void configEditorLiesOverTheFrame();
     void configEditorOkRebuildsTheRow_data();
@@ -286,6 +287,49 @@ void EditingTest::shortConfigRecordOpensTheRowEditor()
     QVERIFY(!driver.leftOpen());
     QCOMPARE(rowText(2), QStringLiteral("0003  :012007003FF1A8"));
     QCOMPARE(Latin1(m_window->workspace().ErrorLog), QString());
+}
+
+void EditingTest::verificationShowsTheRowsAsTheyAreNow()
+{
+    // Row 3 is a configuration record (XT, watchdog on) too short for the configuration editor.
+    QStringList records = kCleanInhx16;
+    records[2] = QStringLiteral(":012007003FF5A");
+    open(records);
+    QWidget *client = m_window->centralWidget();
+    QVERIFY(Child<QCheckBox>(client, "CFG_WDT")->isChecked());
+    QCOMPARE(Child<QComboBox>(client, "CFG_OSC")->currentText(), QStringLiteral("XT"));
+
+    auto retype = [this](int rowIndex, const QString &typed) {
+        ModalDriver driver([&](QWidget *editor) {
+            auto *text = Child<QLineEdit>(editor, "CorrectRow");
+            text->selectAll();
+            QTest::keyClicks(text, typed);
+            QTest::keyClick(text, Qt::Key_Return);
+        });
+        doubleClickRow(rowIndex);
+        QCOMPARE(driver.objectName(), QStringLiteral("CorrectForm"));
+        QVERIFY(!driver.leftOpen());
+    };
+
+    // The configuration record becomes a program record with one whole word at 0004.
+    retype(2, QStringLiteral(":02000400168313034B"));
+    QCOMPARE(m_window->workspace().ConfigRow, 0);
+    QVERIFY(!Child<QCheckBox>(client, "CFG_WDT")->isChecked());
+    QCOMPARE(Child<QComboBox>(client, "CFG_OSC")->currentText(), QString());
+    QCOMPARE(Child<QLineEdit>(client, "LastProgLoc")->text(), QStringLiteral("0005"));
+
+    // The ID record becomes an end-of-file record.
+    retype(1, QStringLiteral(":00000001FF"));
+    QCOMPARE(Child<QLineEdit>(client, "IDWords")->text(), QStringLiteral("No ID words"));
+
+    // Row 3 is no configuration record any more, so it opens the row editor again.
+    ModalDriver again([](QWidget *editor) {
+        QTest::mouseClick(Child<QPushButton>(editor, "CancelChange"), Qt::LeftButton);
+    });
+    doubleClickRow(2);
+    QCOMPARE(again.objectName(), QStringLiteral("CorrectForm"));
+    QVERIFY(!again.leftOpen());
+    QCOMPARE(rowText(2), QStringLiteral("0003  :02000400168313034B"));
 }
 
 void EditingTest::nothingOpensWithoutASelectedRow()

@@ -45,6 +45,23 @@ std::string IdWordsText(std::string_view record, Layout layout)
     return records::SwapWordBytes(Positions(record, 10, 25), true);
 }
 
+// Everything a verification shows is worked out again from the rows as they are now, as opening
+// the same bytes would show it: an edit that removes or moves a record leaves nothing behind.
+void ForgetWhatTheRowsShowed(Workspace &ws)
+{
+    ws.FileFormat = Layout::None;
+    ws.View.Format.clear();
+    ws.IoPin = kNoPin;
+    ws.View.IO_PIN = 0;
+    ws.ConfigRow = 0;
+    ws.LastProgramRow = 0;
+    ws.View.IDWords.clear();
+    ws.View.CFG_OSC.clear();
+    ws.View.CFG_CP = false;
+    ws.View.CFG_PWRT = false;
+    ws.View.CFG_WDT = false;
+}
+
 } // namespace
 
 AddressClass Classify(std::int64_t address, std::int64_t count, int addressDivisor)
@@ -149,6 +166,7 @@ void Verify(Workspace &ws)
 {
     ws.ErrorLog.clear();
     ws.Faults.clear();
+    ForgetWhatTheRowsShowed(ws);
     std::int64_t lastProgramLocation = 0;
     std::int64_t lastDataLocation = 0;
     std::string_view lastRecord;
