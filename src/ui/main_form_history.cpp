@@ -38,6 +38,8 @@ QList<QByteArray> RecentPaths()
 void MainForm::buildHistory()
 {
     m_history = new QUndoStack(this);
+    // Each step holds the whole image twice; a limit keeps a 9999-row session's memory bounded.
+    m_history->setUndoLimit(100);
     // In the File menu, so the menu bar keeps its commands and their Alt keys as they are.
     QMenu *file = m_fileMenu;
     file->addSeparator();
