@@ -20,10 +20,14 @@ out="${1:-docs/images}"
 mkdir -p "$out"
 program="${TARNWICK_BUILD_DIR:-build}/src/tarnwick"
 export LANG=C.UTF-8
+# The window remembers its size between runs; the pictures start from a fresh memory.
+settings_dir=$(mktemp -d)
+export XDG_CONFIG_HOME=$settings_dir
 
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$settings_dir"
 }
 trap cleanup EXIT
 
@@ -98,4 +102,16 @@ xdotool key --clearmodifiers alt+v Return
 map=$(wait_for_window "Memory map")
 [ -n "$map" ] || { echo "the memory map did not appear" >&2; exit 1; }
 capture "$map" memory-map.png
+leave_program
+
+# 4. The faulty image: its faulty rows carry a tint and a warning sign, and a tooltip names the
+#    faults.
+start_program examples/faulty-inhx8m.hex
+capture "$main" faulty-rows.png
+leave_program
+
+# 5. The window made larger: the row list and the status line take the new room.
+start_program examples/blink-inhx8m.hex
+xdotool windowsize --sync "$main" 760 640 2>/dev/null || xdotool windowsize "$main" 760 640
+capture "$main" resized-window.png
 leave_program

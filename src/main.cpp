@@ -70,8 +70,9 @@ int main(int argc, char *argv[])
     tarnwick::ui::MainForm window(prompter);
     prompter.setOwner(&window);
     window.rememberChipIn(&settings);
-    // The window opens centred on the screen.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+    // The window opens where it was left, or at its drawn size centred on the screen.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!window.restoreGeometrySetting() && screen) {
         window.adjustSize();
         window.move(screen->availableGeometry().center() - window.rect().center());
     }

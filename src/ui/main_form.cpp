@@ -1,6 +1,8 @@
 // The main window.
 #include "ui/main_form.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,6 +16,7 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QUndoStack>
 
 #include "core/workspace/open_save.h"
 #include "ui/errors_form.h"
@@ -47,12 +50,15 @@ MainForm::MainForm(port::FrontEnd &dialogs, QWidget *parent)
     : QMainWindow(parent), m_frontEnd(*this, dialogs)
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Tarnwick"));
+    setWindowTitle(QStringLiteral("Tarnwick[*]")); // the desktop marks unsaved changes
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint
+        | Qt::WindowCloseButtonHint);
     buildWindow();
     buildMenus();
     buildChipMenu();
+    buildHistory();
+    buildRecentImages();
     setUpDesktop();
 
     ws::StartUp(m_ws, m_frontEnd);
@@ -69,9 +75,10 @@ void MainForm::buildWindow()
     setFont(font);
 
     auto *client = new QWidget(this);
-    client->setFixedSize(TwipsSize(6630, 6945));
+    // The drawn size is the smallest; a larger window gives its extra room to the row list.
+    client->setMinimumSize(TwipsSize(6630, 6945));
     setCentralWidget(client);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    m_client = client;
 
     // Frames first, so the controls lie on top of them.
     auto frame = [client](int left, int top, int width, int height) {
@@ -148,6 +155,9 @@ void MainForm::buildWindow()
     m_listFile->setObjectName(QStringLiteral("ListFile"));
     m_listFile->setToolTip(QStringLiteral("Double click to edit"));
     m_listFile->setFont(MonospacedFont(QStringLiteral("Courier New"), 9));
+    // Room for the sign of a faulty row, no taller than a line of text.
+    const int signSize = m_listFile->fontMetrics().height();
+    m_listFile->setIconSize(QSize(signSize, signSize));
     m_listFile->setUniformItemSizes(true); // keeps a 9999-row image fast
     m_listFile->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_listFile->setModel(m_model);
@@ -182,6 +192,12 @@ void MainForm::buildWindow()
     m_formatChange->setToolTip(QStringLiteral(" INHX8M <--> INHX16"));
     PlaceTwips(m_formatChange, 5040, 6360, 1455, 375);
     connect(m_formatChange, &QPushButton::clicked, this, &MainForm::FormatChange_Click);
+
+    m_growth = {{m_listFile, m_listFile->geometry(), true, true, false, false},
+        {m_statusLine, m_statusLine->geometry(), true, false, false, true},
+        {m_viewErrors, m_viewErrors->geometry(), false, false, true, true},
+        {m_formatChange, m_formatChange->geometry(), false, false, true, true}};
+    client->installEventFilter(this);
 }
 
 void MainForm::buildMenus()
@@ -194,6 +210,7 @@ void MainForm::buildMenus()
         return item;
     };
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    m_fileMenu = file;
     file->setObjectName(QStringLiteral("File"));
     action(file, "Open", "Open", &MainForm::Open_Click);
     action(file, "Save", "Save", &MainForm::Save_Click);
@@ -257,6 +274,9 @@ void MainForm::refreshFromState()
     m_formatChange->setEnabled(view.FormatChangeEnabled);
     showChip();
     refreshMemoryMap();
+    setWindowModified(m_ws.Modified);
+    showFileName();
+    showFaults();
     paintStatus();
 }
 
@@ -287,8 +307,13 @@ void MainForm::highlightSelectedRow()
 
 void MainForm::showOpening(bool rowsReplaced)
 {
-    if (rowsReplaced)
+    if (rowsReplaced) {
+        m_history->clear(); // a new image starts a new history
+        rememberRecentImage();
         refreshRows();
+    } else if (!m_ws.Modified) {
+        m_history->setClean(); // a Yes at the save question saved, then the opening failed
+    }
     // Also when nothing was opened: a Yes at the save question may have saved first.
     refreshFromState();
     if (rowsReplaced)
@@ -308,12 +333,19 @@ void MainForm::Open_Click()
 void MainForm::Save_Click()
 {
     ws::Save_Click(m_ws, m_frontEnd);
+    if (!m_ws.Modified)
+        m_history->setClean();
     refreshFromState();
 }
 
 void MainForm::Saveas_Click()
 {
+    const std::string pathBefore = m_ws.CurrentPath;
     ws::Saveas_Click(m_ws, m_frontEnd);
+    if (!m_ws.Modified)
+        m_history->setClean();
+    if (m_ws.CurrentPath != pathBefore)
+        rememberRecentImage();
     refreshFromState();
 }
 
@@ -324,6 +356,8 @@ void MainForm::Exit_Click()
 
 bool MainForm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_client && event->type() == QEvent::Resize)
+        layOutRoom();
     if (watched == m_listFile && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !QApplication::activeModalWidget()) {
@@ -339,10 +373,12 @@ void MainForm::closeEvent(QCloseEvent *event)
     // Form_QueryUnload: may save, or keep the window open.
     const bool cancel = ws::Form_QueryUnload(m_ws, m_frontEnd);
     refreshFromState();
-    if (cancel)
+    if (cancel) {
         event->ignore();
-    else
+    } else {
+        saveGeometrySetting();
         event->accept();
+    }
 }
 
 void MainForm::About_Click()
@@ -355,6 +391,9 @@ void MainForm::Viewerrors_Click()
 {
     ErrorsForm errors(m_ws.ErrorLog, this);
     errors.exec();
+    // The end-of-file fault names the row after the last; the last row is where it is missing.
+    if (const auto rowIndex = errors.chosenRowIndex(); rowIndex && m_ws.RowCount() > 0)
+        selectRow(std::min(*rowIndex, m_ws.RowCount() - 1));
 }
 
 } // namespace tarnwick::ui

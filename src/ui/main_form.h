@@ -2,8 +2,12 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
+
+#include <vector>
 
 #include "core/port/front_end.h"
+#include "core/workspace/image_state.h"
 #include "core/workspace/workspace.h"
 #include "ui/status_line.h"
 #include "ui/window_front_end.h"
@@ -14,8 +18,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListView;
+class QMenu;
 class QPushButton;
 class QSettings;
+class QUndoStack;
 
 namespace tarnwick::ui {
 
@@ -54,6 +60,11 @@ public:
     void rememberChipIn(QSettings *settings);
     // The configuration is read again by the chip's rules; no row and not Modified change.
     void chooseChip(records::Chip chip);
+    // Puts an earlier or later state of the image back (undo and redo) and renders it.
+    void applyImage(const workspace::ImageState &state);
+    // Remembers the window's size and place for the next run; restores them, false when none.
+    void saveGeometrySetting() const;
+    bool restoreGeometrySetting();
 
     void SetStatus(const std::string &message, workspace::StatusColour colour) override;
     void SetStatus() override;
@@ -71,6 +82,10 @@ public slots:
     void FormatChange_Click();
     void IO_PIN_Click(int index);
     void MemoryMap_Click();
+    void GoTo_Click();
+    void Find_Click();
+    void FindNext_Click();
+    void openRecent(int position);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -85,7 +100,25 @@ private:
     void buildMenus();
     void setUpDesktop(); // shortcuts, accessible names, dropped files
     void buildChipMenu();
-    void showChip(); // the menu's tick and the caption under the configuration frame
+    void showChip();     // the menu's tick and the caption under the configuration frame
+    void buildHistory(); // the Edit menu: undo, redo, go to, find
+    void buildRecentImages();
+    void showRecentImages(); // the File menu's list, missing files greyed out
+    void rememberRecentImage();
+    // A step of the undo history when the command changed the image or set Modified.
+    void recordChange(
+        const workspace::ImageState &before, bool modifiedBefore, const QString &text);
+    void showFaults();   // marks the rows the error report names
+    void showFileName(); // the whole path as the box's tooltip
+    void layOutRoom();   // the row list and the status line take the window's extra room
+    void selectRow(int rowIndex);
+
+    struct Growth
+    {
+        QWidget *widget;
+        QRect base;
+        bool wider, taller, right, down;
+    };
 
     WindowFrontEnd m_frontEnd;
     workspace::Workspace m_ws;
@@ -109,6 +142,16 @@ private:
     QLabel *m_chipCaption = nullptr;
     QSettings *m_chipSettings = nullptr;
     MemoryMapForm *m_memoryMap = nullptr; // made when first asked for
+
+    QWidget *m_client = nullptr;
+    std::vector<Growth> m_growth;
+    QUndoStack *m_history = nullptr;
+    bool m_recording = false; // a step is being added, not undone or redone
+    std::string m_markedLog;  // the error report the row marks were made from
+    QString m_findText;
+    QMenu *m_fileMenu = nullptr;
+    QAction *m_recentSeparator = nullptr;
+    std::vector<QAction *> m_recentActions;
 };
 
 } // namespace tarnwick::ui

@@ -17,6 +17,10 @@ void MainForm::ListFile_DblClick()
     const int rowIndex = selected ? current.row() : -1;
 
     const editing::Editor editor = editing::ChooseEditor(m_ws, rowIndex);
+    if (editor == editing::Editor::None)
+        return;
+    const workspace::ImageState before = workspace::CaptureImage(m_ws);
+    const bool modifiedBefore = m_ws.Modified;
     switch (editor) {
     case editing::Editor::None:
         return;
@@ -35,6 +39,9 @@ void MainForm::ListFile_DblClick()
     }
 
     editing::AfterEditorClosed(m_ws, editor);
+    recordChange(before, modifiedBefore,
+        editor == editing::Editor::Config ? QStringLiteral("Configuration word")
+                                          : QStringLiteral("Edit row %1").arg(rowIndex + 1));
     refreshRowRange(rowIndex, rowIndex);
     refreshFromState();
     m_listFile->setFocus(); // verification hands the row list the keyboard focus

@@ -10,9 +10,12 @@ namespace tarnwick::ui {
 
 void MainForm::FormatChange_Click()
 {
+    const workspace::ImageState before = workspace::CaptureImage(m_ws);
+    const bool modifiedBefore = m_ws.Modified;
     // The front end clears the highlight and repaints the rewritten rows as the core goes.
     if (!transform::ConvertLayout(m_ws, m_frontEnd))
         return; // refused, and nothing changed
+    recordChange(before, modifiedBefore, QStringLiteral("Change format"));
     refreshFromState();
     highlightSelectedRow();
 }
@@ -20,7 +23,11 @@ void MainForm::FormatChange_Click()
 void MainForm::IO_PIN_Click(int index)
 {
     const int pinBefore = m_ws.IoPin;
+    const workspace::ImageState before = workspace::CaptureImage(m_ws);
+    const bool modifiedBefore = m_ws.Modified;
     transform::IO_PIN_Click(m_ws, m_frontEnd, index);
+    if (m_ws.IoPin != pinBefore)
+        recordChange(before, modifiedBefore, QStringLiteral("Change I/O pin"));
     refreshFromState();
     if (m_ws.IoPin != pinBefore)
         highlightSelectedRow();

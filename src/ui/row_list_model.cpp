@@ -4,14 +4,34 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
 
 #include <algorithm>
 #include <cmath>
 
 namespace tarnwick::ui {
 
+namespace {
+
+// The tint lets the list's own text colour through, so it reads on light and dark palettes.
+const QColor kFaultTint(230, 40, 40, 80);
+
+QIcon BlankIcon(const QSize &size)
+{
+    QPixmap blank(size);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
+}
+
+} // namespace
+
 RowListModel::RowListModel(const std::vector<std::string> &rows, QObject *parent)
-    : QAbstractListModel(parent), m_rows(rows)
+    : QAbstractListModel(parent), m_rows(rows),
+      m_faultIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning)),
+      // Clean rows keep an empty place for the sign, so every record starts in the same column.
+      m_cleanIcon(BlankIcon(QSize(16, 16)))
 {
 }
 
@@ -22,10 +42,48 @@ int RowListModel::rowCount(const QModelIndex &parent) const
 
 QVariant RowListModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
+    if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const std::string &row = m_rows[static_cast<std::size_t>(index.row())];
-    return QString::fromLatin1(row.data(), static_cast<qsizetype>(row.size()));
+    switch (role) {
+    case Qt::DisplayRole: {
+        const std::string &row = m_rows[static_cast<std::size_t>(index.row())];
+        return QString::fromLatin1(row.data(), static_cast<qsizetype>(row.size()));
+    }
+    case Qt::DecorationRole:
+        return m_faults.contains(index.row()) ? m_faultIcon : m_cleanIcon;
+    case Qt::BackgroundRole:
+        if (m_faults.contains(index.row()))
+            return kFaultTint;
+        return {};
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
+        return m_faults.value(index.row());
+    default:
+        return {};
+    }
+}
+
+void RowListModel::setFaults(const std::map<int, std::vector<std::string>> &faults)
+{
+    QHash<int, QString> marked;
+    for (const auto &[rowIndex, messages] : faults) {
+        QString text;
+        for (const std::string &message : messages) {
+            if (!text.isEmpty())
+                text += QLatin1Char('\n');
+            text += QString::fromLatin1(message.data(), static_cast<qsizetype>(message.size()));
+        }
+        marked.insert(rowIndex, text);
+    }
+    // Repaint the rows that were marked and the rows that are marked now.
+    QList<int> touched = m_faults.keys() + marked.keys();
+    m_faults = std::move(marked);
+    const QList<int> roles = {
+        Qt::DecorationRole, Qt::BackgroundRole, Qt::ToolTipRole, Qt::AccessibleDescriptionRole};
+    for (int rowIndex : touched) {
+        if (rowIndex >= 0 && rowIndex < rowCount())
+            emit dataChanged(index(rowIndex), index(rowIndex), roles);
+    }
 }
 
 void RowListModel::rowsReplaced()

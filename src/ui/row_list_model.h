@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QHash>
+#include <QIcon>
 #include <QStyledItemDelegate>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,10 @@ public:
     void rowsReplaced();                             // the whole list changed (a file was opened)
     void rowsChanged(int firstIndex, int lastIndex); // rows rewritten in place
 
+    // The rows the error report names, by list index, with their messages: a faulty row gets a
+    // tinted background, a warning sign and its messages as tooltip.
+    void setFaults(const std::map<int, std::vector<std::string>> &faults);
+
     // Characters in the longest row, so the list can scroll to the end of any row.
     int longestRow() const { return m_longestRow; }
     // The row's text in place, so a painter can take the part in view without copying it whole.
@@ -33,6 +40,8 @@ public:
 private:
     const std::vector<std::string> &m_rows;
     int m_longestRow = 0;
+    QHash<int, QString> m_faults; // tooltip text by list index
+    QIcon m_faultIcon, m_cleanIcon;
 };
 
 // Sizes every row as wide as the longest one: the list asks only one row for its size, and a

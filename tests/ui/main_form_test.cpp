@@ -46,7 +46,9 @@ private slots:
     {
         ScriptedPrompter prompter;
         MainForm window(prompter);
-        QCOMPARE(window.windowTitle(), QStringLiteral("Tarnwick"));
+        // Shown as "Tarnwick"; the desktop puts its mark for unsaved changes at the placeholder.
+        QCOMPARE(window.windowTitle(), QStringLiteral("Tarnwick[*]"));
+        QVERIFY(!window.isWindowModified());
         QCOMPARE(StatusText(&window), QStringLiteral(" Status : Idle"));
         for (const char *name : {"FileName", "Format", "LastProgLoc", "LastDataLoc", "IDWords"}) {
             QVERIFY(text(window, name).isEmpty());
