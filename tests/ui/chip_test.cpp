@@ -254,7 +254,7 @@ void ChipTest::theChipKeepsTheWindowsLayout()
     for (const QAction *menu : m_window->menuBar()->actions())
         captions << menu->text();
     QCOMPARE(captions,
-        QStringList({"&File", "&Converter", "&Disassembler", "C&hip", "&About", "&Exit"}));
+        QStringList({"&File", "&Converter", "&Disassembler", "&View", "C&hip", "&About", "&Exit"}));
 
     open(ImageWithConfig(QStringLiteral(":012007000011C7")));
     chooseFromMenu("PIC16F84A");

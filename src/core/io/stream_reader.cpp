@@ -10,30 +10,6 @@
 
 namespace tarnwick::io {
 
-FileBytes ReadStreamBytes(int fd, const std::string &path, std::uintmax_t maxBytes)
-{
-    FileBytes result;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0)
-            return result;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            result.bytes.clear();
-            result.failure = IoFailure{path, std::strerror(errno), IoAction::Open};
-            return result;
-        }
-        if (result.bytes.size() + static_cast<std::uintmax_t>(got) > maxBytes) {
-            result.bytes.clear();
-            result.failure = IoFailure{path, TooLargeReason(maxBytes), IoAction::Open};
-            return result;
-        }
-        result.bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-}
-
 FileBytes ReadStreamFile(const std::string &path, std::uintmax_t maxBytes)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -8,11 +8,8 @@
 
 namespace tarnwick::io {
 
-// Everything fd gives until its end, read in pieces. More than maxBytes is refused as soon as
-// it arrives, so an endless stream is never held whole; path only names the stream in a failure.
-FileBytes ReadStreamBytes(int fd, const std::string &path, std::uintmax_t maxBytes);
-
-// Opens path (a FIFO, a device, a /dev/fd entry) and reads it as ReadStreamBytes does.
+// Opens path (a FIFO, a device, a /dev/fd entry) and reads it as ReadStreamBytes (file_reader.h)
+// does.
 FileBytes ReadStreamFile(const std::string &path, std::uintmax_t maxBytes);
 
 // True when path names something other than a regular file or a folder, such as a FIFO, a
