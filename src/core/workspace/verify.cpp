@@ -58,6 +58,7 @@ void ForgetWhatTheRowsShowed(Workspace &ws)
     ws.View.IDWords.clear();
     ws.View.CFG_OSC.clear();
     ws.View.CFG_CP = false;
+    ws.View.CpMixed = false;
     ws.View.CFG_PWRT = false;
     ws.View.CFG_WDT = false;
 }
