@@ -316,13 +316,14 @@ void DisasmStep(const Road &road)
 {
     const std::vector<std::string> lines = tarnwick::disasm::BuildDisassembly(road.ws);
     Require(lines.size() >= 2 && lines[1].empty(), "the listing starts with its header");
+    // Only data records give instruction lines; address and end records among them give none.
     std::size_t words = 0;
-    for (int rowIndex = 0; rowIndex < road.ws.LastProgramRow; ++rowIndex)
-        words += (tarnwick::records::DataField(
-                      RecordText(road.ws.Rows[static_cast<std::size_t>(rowIndex)]))
-                         .size()
-                     + 3)
-            / 4;
+    for (int rowIndex = 0; rowIndex < road.ws.LastProgramRow; ++rowIndex) {
+        const std::string_view record =
+            RecordText(road.ws.Rows[static_cast<std::size_t>(rowIndex)]);
+        if (tarnwick::records::Positions(record, 8, 9) == "00")
+            words += (tarnwick::records::DataField(record).size() + 3) / 4;
+    }
     Require(
         lines.size() >= 2 + words && lines.size() <= 2 + words + 3, "one line per program word");
     for (std::size_t i = 2; i < 2 + words; ++i)

@@ -65,7 +65,12 @@ MainForm::MainForm(port::FrontEnd &dialogs, QWidget *parent)
     refreshFromState();
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm()
+{
+    // The history empties itself as a child of this window, after this window's own parts are gone.
+    if (m_history)
+        m_history->disconnect(this);
+}
 
 void MainForm::buildWindow()
 {
