@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package and checks what it holds: its files, its declared dependencies, the
-# desktop entry, the icons, the file type, the man pages, and that the program in it starts on a
-# sample image and leaves on Ctrl+Q.
-#   scripts/package-check.sh            checks the package without installing it
-#   scripts/package-check.sh --install  also installs it with apt-get, checks the installed
-#                                       program and entry, and removes the package again
+# Builds the two Debian packages, tarnwick-cli and tarnwick, and checks what they hold: their
+# files, their declared dependencies (tarnwick-cli none of Qt), lintian, the AppStream metadata,
+# the desktop entry, the icons, the file type, the man pages, and that the program in them starts
+# on a sample image and leaves on Ctrl+Q.
+#   scripts/package-check.sh            checks the packages without installing them
+#   scripts/package-check.sh --install  also installs them with apt-get in turn (tarnwick-cli
+#                                       alone, then tarnwick), checks the installed programs, and
+#                                       removes both again
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,13 +20,21 @@ esac
 scripts/setup.sh
 source scripts/lib/packages.sh
 # dpkg-shlibdeps finds the run-time dependencies; the rest serve the checks below.
-ensure_packages dpkg-dev desktop-file-utils shared-mime-info groff-base xvfb xauth xdotool
+ensure_packages dpkg-dev desktop-file-utils shared-mime-info groff-base xvfb xauth xdotool lintian \
+    appstream
 
 build_dir="$(realpath "${TARNWICK_BUILD_DIR:-build}")"
-rm -f "$build_dir"/tarnwick_*.deb
-(cd "$build_dir" && cpack -G DEB >/dev/null 2>&1) || { echo "cpack failed" >&2; exit 1; }
-deb=$(echo "$build_dir"/tarnwick_*.deb)
-echo "Package: $deb"
+rm -f "$build_dir"/tarnwick*.deb
+(cd "$build_dir" && cpack -G DEB >"$build_dir/cpack.log" 2>&1) ||
+    { cat "$build_dir/cpack.log" >&2; echo "cpack failed" >&2; exit 1; }
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+arch=$(dpkg --print-architecture)
+cli_deb="$build_dir/tarnwick-cli_${version}_${arch}.deb"
+deb="$build_dir/tarnwick_${version}_${arch}.deb"
+for package in "$cli_deb" "$deb"; do
+    [ -f "$package" ] || { echo "cpack made no $(basename "$package"): $(ls "$build_dir"/*.deb)" >&2; exit 1; }
+    echo "Package: $package"
+done
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -33,40 +43,95 @@ pass() { echo "ok:   $*"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 root="$work/root"
+dpkg-deb -x "$cli_deb" "$root"
 dpkg-deb -x "$deb" "$root"
-listing=$(dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|')
+files_of() { dpkg-deb -c "$1" | awk '{print $6}' | sed 's|^\./|/|'; }
+cli_listing=$(files_of "$cli_deb")
+listing=$(files_of "$deb")
 
-# Files: every program with its man page, the entry, the file type, the icons, the samples.
+# Files: each program with its man page, copyright and changelog in its own package; the entry,
+# the AppStream metadata, the file type, the icons and the samples with the window program.
+cli_expected=(/usr/bin/tarnwick-cli /usr/share/man/man1/tarnwick-cli.1.gz
+              /usr/share/doc/tarnwick-cli/copyright /usr/share/doc/tarnwick-cli/changelog.gz
+              /usr/share/bash-completion/completions/tarnwick-cli
+              /usr/share/zsh/vendor-completions/_tarnwick-cli)
 expected=(/usr/bin/tarnwick /usr/share/man/man1/tarnwick.1.gz
+          /usr/share/doc/tarnwick/copyright /usr/share/doc/tarnwick/changelog.gz
           /usr/share/applications/tarnwick.desktop /usr/share/mime/packages/tarnwick.xml
+          /usr/share/metainfo/io.github.tarnwick.Tarnwick.metainfo.xml
           /usr/share/icons/hicolor/scalable/apps/tarnwick.svg
           /usr/share/doc/tarnwick/examples/blink-inhx8m.hex)
 icon_sizes=(16 22 24 32 48 64 128 256)
 for size in "${icon_sizes[@]}"; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/tarnwick.png")
 done
-if [ -x "$build_dir/src/tarnwick-cli" ]; then
-    expected+=(/usr/bin/tarnwick-cli /usr/share/man/man1/tarnwick-cli.1.gz
-               /usr/share/bash-completion/completions/tarnwick-cli
-               /usr/share/zsh/vendor-completions/_tarnwick-cli)
-fi
-for file in "${expected[@]}"; do
-    grep -qx "$file" <<<"$listing" || fail "the package lacks $file"
+for file in "${cli_expected[@]}"; do
+    grep -qx "$file" <<<"$cli_listing" || fail "tarnwick-cli lacks $file"
 done
-pass "dpkg-deb -c lists ${#expected[@]} expected files"
+for file in "${expected[@]}"; do
+    grep -qx "$file" <<<"$listing" || fail "tarnwick lacks $file"
+done
+grep -q '^/usr/bin/tarnwick-cli$' <<<"$listing" && fail "tarnwick holds tarnwick-cli too"
+pass "dpkg-deb -c lists ${#cli_expected[@]} + ${#expected[@]} expected files"
 
-# Dependencies: the Qt libraries the program links, found by dpkg-shlibdeps.
+# tarnwick-cli links no Qt: neither its Depends nor its binary may name it.
+cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
+if dpkg -I "$cli_deb" | grep -qi 'qt'; then
+    fail "dpkg -I tarnwick-cli names Qt: $(dpkg -I "$cli_deb" | grep -i qt)"
+elif ldd "$root/usr/bin/tarnwick-cli" | grep -qi 'qt'; then
+    fail "tarnwick-cli links Qt"
+else
+    pass "tarnwick-cli Depends: $cli_depends (no Qt)"
+fi
+grep -q '\blibc6\b' <<<"$cli_depends" || fail "tarnwick-cli Depends lacks libc6: $cli_depends"
+
+# A host that builds only tarnwick-cli needs no Qt: configuring without the window looks for none.
+if cmake -S . -B "$work/cli-only" -G Ninja -DTARNWICK_BUILD_UI=OFF -DTARNWICK_BUILD_TESTS=OFF \
+    -DTARNWICK_BUILD_BENCHMARKS=OFF -DTARNWICK_BUILD_FUZZERS=OFF >"$work/cli-only.log" 2>&1; then
+    if grep -q '^Qt6' "$work/cli-only/CMakeCache.txt"; then
+        fail "a build without the window still looks for Qt: $(grep '^Qt6' "$work/cli-only/CMakeCache.txt" | head -3)"
+    else
+        pass "a build of tarnwick-cli alone configures without Qt"
+    fi
+else
+    fail "configuring without the window: $(tail -5 "$work/cli-only.log")"
+fi
+
+# Lintian: no error and no warning in either package.
+for package in "$cli_deb" "$deb"; do
+    if lintian --fail-on error,warning --no-tag-display-limit "$package" >"$work/lintian.log" 2>&1; then
+        pass "lintian $(basename "$package"): no error, no warning"
+    else
+        fail "lintian $(basename "$package"): $(cat "$work/lintian.log")"
+    fi
+done
+
+# The AppStream metadata validates (offline: the screenshots' addresses are not fetched).
+metainfo="$root/usr/share/metainfo/io.github.tarnwick.Tarnwick.metainfo.xml"
+if appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.log" 2>&1; then
+    pass "appstreamcli validate"
+else
+    fail "appstreamcli validate: $(cat "$work/appstream.log")"
+fi
+for image in $(sed -n 's|.*<image>.*/docs/images/\(.*\)</image>.*|\1|p' "$metainfo"); do
+    [ -f "docs/images/$image" ] || fail "the metadata shows docs/images/$image, which does not exist"
+done
+
+# Dependencies of the window program: tarnwick-cli of the same version and the Qt libraries it
+# links, found by dpkg-shlibdeps; nothing it does not use is recommended.
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
-    grep -q "\b$library\b" <<<"$depends" || fail "Depends lacks $library: $depends"
+for library in "tarnwick-cli (= $version)" libqt6widgets6 libqt6gui6 libqt6core6 libc6; do
+    grep -qF "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 pass "Depends: $depends"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = "fonts-dejavu-core" ] || fail "Recommends: $recommends"
 if ldd "$root/usr/bin/tarnwick" | grep -q 'not found'; then
     fail "libraries not found: $(ldd "$root/usr/bin/tarnwick" | grep 'not found')"
 else
     pass "ldd resolves every library of /usr/bin/tarnwick"
 fi
-if apt-get install -s "$deb" >"$work/apt.log" 2>&1 && grep -q '^Inst tarnwick ' "$work/apt.log"; then
+if apt-get install -s "$cli_deb" "$deb" >"$work/apt.log" 2>&1 && grep -q '^Inst tarnwick ' "$work/apt.log"; then
     pass "apt-get would install it with its dependencies"
 else
     fail "apt-get install -s refuses it: $(tail -5 "$work/apt.log")"
@@ -99,7 +164,7 @@ done
 pass "file type text/x-hex for *.hex"
 
 # Man pages: one for each program, without groff warnings.
-for program in $(grep '^/usr/bin/.' <<<"$listing"); do
+for program in $(grep -h '^/usr/bin/.' <<<"$cli_listing"$'\n'"$listing"); do
     name=$(basename "$program")
     page="$root/usr/share/man/man1/$name.1.gz"
     if [ ! -f "$page" ]; then
@@ -135,6 +200,20 @@ fi
 if $install; then
     sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    # A copy from an earlier run would hide what these packages install.
+    $sudo apt-get remove --purge -y -qq tarnwick tarnwick-cli >/dev/null 2>&1 || true
+    # The companion alone first: it must work on a host without the window program or Qt.
+    if $sudo apt-get install -y -qq "$cli_deb" >"$work/install.log" 2>&1; then
+        pass "apt-get install $(basename "$cli_deb")"
+        tarnwick-cli verify examples/blink-inhx8m.hex >/dev/null &&
+            pass "the installed tarnwick-cli verifies a sample" || fail "tarnwick-cli verify"
+        [ "$(tarnwick-cli --version)" = "tarnwick-cli $version" ] &&
+            pass "the installed tarnwick-cli --version" || fail "tarnwick-cli --version: $(tarnwick-cli --version 2>&1)"
+        man -w tarnwick-cli >/dev/null && pass "man tarnwick-cli" || fail "man -w tarnwick-cli"
+        [ ! -e /usr/bin/tarnwick ] || fail "installing tarnwick-cli installed the window program"
+    else
+        fail "apt-get install: $(tail -5 "$work/install.log")"
+    fi
     if $sudo apt-get install -y -qq "$deb" >"$work/install.log" 2>&1; then
         pass "apt-get install $(basename "$deb")"
         desktop-file-validate /usr/share/applications/tarnwick.desktop &&
@@ -147,10 +226,15 @@ if $install; then
         else
             fail "the installed tarnwick: $output"
         fi
-        $sudo apt-get remove --purge -y -qq tarnwick >/dev/null 2>&1 && pass "removed again" ||
-            fail "apt-get remove tarnwick"
     else
         fail "apt-get install: $(tail -5 "$work/install.log")"
+    fi
+    if $sudo apt-get remove --purge -y -qq tarnwick tarnwick-cli >/dev/null 2>&1 &&
+        [ ! -e /usr/bin/tarnwick ] && [ ! -e /usr/bin/tarnwick-cli ] &&
+        [ ! -e /usr/share/metainfo/io.github.tarnwick.Tarnwick.metainfo.xml ]; then
+        pass "both removed again, no file left"
+    else
+        fail "apt-get remove tarnwick tarnwick-cli"
     fi
 fi
 
@@ -158,4 +242,4 @@ if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2
     exit 1
 fi
-echo "The package is sound: $deb"
+echo "The packages are sound: $(basename "$cli_deb") $(basename "$deb")"

@@ -14,7 +14,7 @@ step() {
 
 scripts/setup.sh || { echo "FAILED: scripts/setup.sh" >&2; exit 1; }
 step ctest --test-dir "${TARNWICK_BUILD_DIR:-build}" --output-on-failure -j2
-step scripts/package-check.sh
+step scripts/package-check.sh --install
 if step scripts/build-sanitized.sh; then
     step ctest --test-dir "${TARNWICK_ASAN_BUILD_DIR:-build-asan}" --output-on-failure -j2
 fi
