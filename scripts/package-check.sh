@@ -99,7 +99,7 @@ fi
 
 # Lintian: no error and no warning in either package.
 for package in "$cli_deb" "$deb"; do
-    if lintian --fail-on error,warning --no-tag-display-limit "$package" >"$work/lintian.log" 2>&1; then
+    if lintian --fail-on error,warning --tag-display-limit 0 "$package" >"$work/lintian.log" 2>&1; then
         pass "lintian $(basename "$package"): no error, no warning"
     else
         fail "lintian $(basename "$package"): $(cat "$work/lintian.log")"
