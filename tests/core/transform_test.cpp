@@ -324,6 +324,39 @@ TEST(ConvertLayout, AnAddressRecordAmongProgramRowsKeepsItsTypeBothWays)
     EXPECT_TRUE(prompter.questions.empty());
 }
 
+TEST(ConvertLayout, AssembledImagesBecomeTheAssemblersOtherLayoutAndComeBack)
+{
+    // gpasm's builds of one program with an interrupt vector: each layout converts to gpasm's own
+    // build in the other, and the INHX32 style, which starts with an address record, converts
+    // there and back to itself.
+    const auto open = [](const char *name) {
+        Workspace ws;
+        ScriptedPrompter prompter;
+        EXPECT_TRUE(OpenPath(ws, prompter, std::string(TARNWICK_TEST_DATA_DIR) + "/gpasm/" + name));
+        EXPECT_EQ(ws.ErrorLog, "");
+        return ws;
+    };
+    struct Case
+    {
+        const char *image, *otherLayout; // nullptr: gpasm wrote no counterpart
+    };
+    const Case cases[] = {{"interrupt-vector-inhx8m.hex", "interrupt-vector-inhx16.hex"},
+        {"interrupt-vector-inhx16.hex", "interrupt-vector-inhx8m.hex"},
+        {"interrupt-vector-inhx32.hex", nullptr}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.image);
+        Workspace ws = open(c.image);
+        const std::vector<std::string> original = ws.Rows;
+        ScriptedPrompter prompter;
+        ASSERT_TRUE(ConvertLayout(ws, prompter));
+        if (c.otherLayout) {
+            EXPECT_EQ(ws.Rows, open(c.otherLayout).Rows);
+        }
+        ASSERT_TRUE(ConvertLayout(ws, prompter));
+        EXPECT_EQ(ws.Rows, original);
+    }
+}
+
 TEST(ConvertLayout, EndOfFileRecordsAreNeverRefused)
 {
     // A type 01 record is never converted, so its count does not matter.
