@@ -22,11 +22,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number once it accepts clients. Two starting
+# Xvfb picks a free display itself and writes its number once it accepts clients; -noreset keeps
+# it from restarting when the probe below disconnects, which would refuse openbox. Two starting
 # at once may still race for a display, so a server that does not answer is started again.
 start_xvfb() {
     : >"$scratch/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" </dev/null \
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" </dev/null \
         >"$scratch/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 100); do
