@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+#include "modal_driver.h"
 #include "scripted_prompter.h"
 #include "ui/main_form.h"
 #include "window_helpers.h"
@@ -31,44 +32,12 @@
 using tarnwick::testing::Child;
 using tarnwick::testing::Example;
 using tarnwick::testing::LocalPath;
+using tarnwick::testing::ModalDriver;
 using tarnwick::testing::ScriptedPrompter;
 using tarnwick::ui::MainForm;
 using namespace tarnwick::port;
 
 namespace {
-
-// Runs an action on the next modal window once it is up; one left open is rejected so that no
-// test hangs.
-class ModalDriver
-{
-public:
-    explicit ModalDriver(std::function<void(QWidget *)> action)
-    {
-        m_poll.setInterval(5);
-        QObject::connect(&m_poll, &QTimer::timeout, [this, action] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal)
-                return;
-            m_poll.stop();
-            m_ran = true;
-            QPointer<QWidget> guard(modal);
-            action(modal);
-            if (guard && guard->isVisible()) {
-                m_leftOpen = true;
-                if (auto *dialog = qobject_cast<QDialog *>(guard.data()))
-                    dialog->done(QDialog::Rejected);
-            }
-        });
-        m_poll.start();
-    }
-    bool ran() const { return m_ran; }
-    bool leftOpen() const { return m_leftOpen; }
-
-private:
-    QTimer m_poll;
-    bool m_ran = false;
-    bool m_leftOpen = false;
-};
 
 // Types a line into the one-line question window that is open and presses Enter.
 std::function<void(QWidget *)> TypeLine(const QString &typed)
