@@ -3,8 +3,11 @@
 
 #include <string>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace tarnwick::testing {
@@ -40,6 +43,19 @@ inline std::string LocalPath(const QString &path)
 inline QString Example(const char *name)
 {
     return QStringLiteral(TARNWICK_EXAMPLES_DIR "/") + QString::fromLatin1(name);
+}
+
+// Writes records as image.hex in folder, each with CR LF; the file's path, or "" when it cannot
+// be written.
+inline QString WriteImage(const QDir &folder, const QStringList &records)
+{
+    const QString path = folder.filePath(QStringLiteral("image.hex"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    for (const QString &record : records)
+        file.write(record.toLatin1() + "\r\n");
+    return path;
 }
 
 } // namespace tarnwick::testing

@@ -57,12 +57,8 @@ void ConfigOscTest::init()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 
-    const QString path = m_dir.filePath(QStringLiteral("image.hex"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    for (const QString &record : kCleanInhx16)
-        file.write(record.toLatin1() + "\r\n");
-    file.close();
+    const QString path = tarnwick::testing::WriteImage(QDir(m_dir.path()), kCleanInhx16);
+    QVERIFY(!path.isEmpty());
     m_window->openImage(path.toStdString());
 }
 

@@ -76,12 +76,8 @@ void FixedWindowsTest::cleanup()
 
 void FixedWindowsTest::open(const QStringList &records)
 {
-    const QString path = m_dir.filePath(QStringLiteral("image.hex"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    for (const QString &record : records)
-        file.write(record.toLatin1() + "\r\n");
-    file.close();
+    const QString path = tarnwick::testing::WriteImage(QDir(m_dir.path()), records);
+    QVERIFY(!path.isEmpty());
     m_window->openImage(path.toStdString());
 }
 
