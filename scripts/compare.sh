@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times tarnwick-cli against the peer tools a user would pick instead, on the test images.
 #   scripts/compare.sh [RUNS]     default 15 runs of each command
-# Each pair of commands runs alternately, RUNS times each, so both see the same machine load.
+# Each pair of commands runs alternately, RUNS times each, so both see the same machine load
+# (bench/alternate_runs: each run timed from its spawn to its exit, with no shell in between).
 # Prints the median wall time of each, one ratio per job (tarnwick-cli / peer: below 1 is faster)
 # and the peak memory of each command. Without a built tarnwick-cli it times the peers alone.
 set -euo pipefail
@@ -48,23 +49,6 @@ fi
 echo "$(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')," \
      "load $(cut -d' ' -f1-3 /proc/loadavg); $runs runs each; times are medians."
 
-# Microseconds of wall time of one run of a shell command; its output is thrown away.
-time_once() {
-    local start end status=0
-    start=$EPOCHREALTIME
-    { eval "$1"; } >/dev/null 2>&1 || status=$?
-    end=$EPOCHREALTIME
-    if [ "$status" -ge 128 ]; then
-        echo "killed"
-        return
-    fi
-    echo $(( (${end/./} - ${start/./}) ))
-}
-
-median() {
-    sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print int((v[NR / 2] + v[NR / 2 + 1]) / 2) }'
-}
-
 # Peak resident memory of one run, in KiB.
 peak_kib() {
     /usr/bin/time -f '%M' bash -c "exec $1" 2>&1 >/dev/null | tail -1
@@ -83,11 +67,17 @@ srec_quiet="-redundant-bytes=ignore -disable-sequence-warnings"
 jobs=(
     "verify|inhx8m inhx16|srec_info|srec_info $srec_quiet {in} {fmt}|{cli} verify {in}"
     "verify|inhx8m inhx16|srec_cat pass|srec_cat $srec_quiet {in} {fmt} -o {out} {fmt}|{cli} verify {in}"
-    "convert|inhx8m inhx16|srec_cat|srec_cat $srec_quiet {in} {fmt} -o {out} {other}|{cli} convert {in} -o {out}"
-    "disasm|inhx8m|gpdasm|gpdasm -p p16c84 {in} > {out}|{cli} disasm {in} -o {out}"
+    "convert|inhx8m inhx16|srec_cat|srec_cat $srec_quiet {in} {fmt} -o {out} {other}|{cli} convert {in} > {out}"
+    "convert -o|inhx8m inhx16|srec_cat|srec_cat $srec_quiet {in} {fmt} -o {out} {other}|{cli} convert {in} -o {out}"
+    "disasm|inhx8m|gpdasm|gpdasm -p p16c84 {in} > {out}|{cli} disasm {in} > {out}"
+    "disasm -o|inhx8m|gpdasm|gpdasm -p p16c84 {in} > {out}|{cli} disasm {in} -o {out}"
 )
+# "convert" and "disasm" write the result as the peer does, into a file through standard output
+# or the peer's -o; "convert -o" and "disasm -o" write it as a save does: a temporary file,
+# fsync, rename and an fsync of the folder, which the peers do not do.
 
-# A command of the jobs table for the current image; $2 names its output file.
+# A command of the jobs table for the current image, as alternate_runs takes it: "CMD > FILE"
+# becomes "--stdout FILE CMD". $2 names its output file.
 expand() {
     local command="$1"
     command="${command//\{in\}/$image}"
@@ -95,10 +85,26 @@ expand() {
     command="${command//\{fmt\}/$fmt}"
     command="${command//\{other\}/$other}"
     command="${command//\{cli\}/$cli}"
-    echo "$command"
+    if [[ "$command" == *" > "* ]]; then
+        echo "--stdout ${command##* > } ${command% > *}"
+    else
+        echo "$command"
+    fi
 }
 
-printf '%-8s %-14s %-20s %10s %10s %7s %10s %10s %10s\n' job peer image "peer ms" "ours ms" ratio \
+# The command line of an expanded command, for the peak-memory run.
+shell_form() {
+    if [[ "$1" == "--stdout "* ]]; then
+        local rest="${1#--stdout }"
+        echo "${rest#* } > ${rest%% *}"
+    else
+        echo "$1"
+    fi
+}
+
+timer="$release/bench/alternate_runs"
+
+printf '%-10s %-14s %-20s %10s %10s %7s %10s %10s %10s\n' job peer image "peer ms" "ours ms" ratio \
     "image KiB" "peer KiB" "ours KiB"
 for job in "${jobs[@]}"; do
     IFS='|' read -r name layouts peer peer_template ours_template <<<"$job"
@@ -108,29 +114,29 @@ for job in "${jobs[@]}"; do
             if [ "$layout" = inhx8m ]; then fmt=-Intel other=-INtel_HeX_16; else fmt=-INtel_HeX_16 other=-Intel; fi
             peer_command="$(expand "$peer_template" peer)"
             ours_command="$(expand "$ours_template" ours)"
-            peer_times=() ours_times=()
-            for ((run = 0; run < runs; run++)); do
-                peer_times+=("$(time_once "$peer_command")")
-                [ -n "$cli" ] && ours_times+=("$(time_once "$ours_command")")
-            done
-            image_kib=$(( $(stat -c %s "$image") / 1024 ))
-            if printf '%s\n' "${peer_times[@]}" | grep -q killed; then
-                peer_ms="crashed" peer_kib="-"
+            # Word splitting of the commands is meant: the paths hold no blanks.
+            # shellcheck disable=SC2086
+            if [ -n "$cli" ]; then
+                mapfile -t medians < <("$timer" "$runs" $peer_command --and $ours_command)
             else
-                peer_ms="$(milliseconds "$(printf '%s\n' "${peer_times[@]}" | median)")"
-                peer_kib="$(peak_kib "$peer_command")"
+                mapfile -t medians < <("$timer" "$runs" $peer_command)
+            fi
+            image_kib=$(( $(stat -c %s "$image") / 1024 ))
+            peer_ms="crashed" peer_kib="-"
+            if [ "${medians[0]}" != failed ]; then
+                peer_ms="$(milliseconds "${medians[0]}")"
+                peer_kib="$(peak_kib "$(shell_form "$peer_command")")"
             fi
             ours_ms="-" ours_kib="-" ratio="-"
             if [ -n "$cli" ]; then
-                if printf '%s\n' "${ours_times[@]}" | grep -q killed; then
-                    ours_ms="crashed"
-                else
-                    ours_ms="$(milliseconds "$(printf '%s\n' "${ours_times[@]}" | median)")"
-                    ours_kib="$(peak_kib "$ours_command")"
+                ours_ms="crashed"
+                if [ "${medians[1]}" != failed ]; then
+                    ours_ms="$(milliseconds "${medians[1]}")"
+                    ours_kib="$(peak_kib "$(shell_form "$ours_command")")"
                     [ "$peer_ms" != crashed ] && ratio="$(awk -v a="$ours_ms" -v b="$peer_ms" 'BEGIN { printf "%.2f", a / b }')"
                 fi
             fi
-            printf '%-8s %-14s %-20s %10s %10s %7s %10s %10s %10s\n' "$name" "$peer" "$shape-$layout" \
+            printf '%-10s %-14s %-20s %10s %10s %7s %10s %10s %10s\n' "$name" "$peer" "$shape-$layout" \
                 "$peer_ms" "$ours_ms" "$ratio" "$image_kib" "$peer_kib" "$ours_kib"
         done
     done

@@ -32,6 +32,9 @@ std::vector<std::string> SplitNonBlankLines(const std::string &bytes)
     std::size_t nextCr = next('\r', 0), nextLf = next('\n', 0);
 
     std::vector<std::string> lines;
+    // Room for a row list of records, each at least 11 characters and a line end, so the list
+    // is not copied as it grows; a file of more rows is refused by its caller anyway.
+    lines.reserve(std::min<std::size_t>(size / 12 + 1, kMaxRows + 1));
     std::size_t start = 0;
     while (start <= size) {
         if (nextCr < start)

@@ -71,12 +71,16 @@ bool Open(Workspace &ws, port::FrontEnd &frontEnd)
 
 void ListLines(Workspace &ws, std::vector<std::string> &&lines)
 {
-    ws.Rows.reserve(ws.Rows.size() + lines.size());
-    for (std::string &line : lines) {
-        // In place: lines from SplitNonBlankLines have room for the label.
-        line.insert(0, records::RowLabel(ws.RowCount() + 1));
-        ws.Rows.push_back(std::move(line));
+    // In place: lines from SplitNonBlankLines have room for the label.
+    int rowNumber = ws.RowCount();
+    for (std::string &line : lines)
+        line.insert(0, records::RowLabel(++rowNumber));
+    if (ws.Rows.empty()) {
+        ws.Rows = std::move(lines); // the list the lines came in becomes the rows
+        return;
     }
+    ws.Rows.reserve(ws.Rows.size() + lines.size());
+    std::move(lines.begin(), lines.end(), std::back_inserter(ws.Rows));
 }
 
 bool OpenPath(Workspace &ws, port::FrontEnd &frontEnd, const std::string &path)
