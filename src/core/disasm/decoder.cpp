@@ -4,7 +4,6 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 
 #include "core/records/hex_text.h"
 
@@ -88,40 +87,79 @@ constexpr DecodeRule kRules[] = {
     {"*", "*", "*", "*", Operands::None, "None"},
 };
 
+// A decoded text of at most kCapacity characters, built without the heap so that the table of
+// every word can be built by the compiler.
+class FixedText
+{
+public:
+    static constexpr std::size_t kCapacity = 15; // the longest, "DECFSZ\t0x7F,1", is 13
+
+    constexpr FixedText &append(std::string_view text)
+    {
+        for (char c : text)
+            append(c);
+        return *this;
+    }
+    constexpr FixedText &append(char c)
+    {
+        assert(m_size < kCapacity);
+        m_text[m_size++] = c;
+        return *this;
+    }
+    constexpr std::string_view view() const { return {m_text, m_size}; }
+
+private:
+    char m_text[kCapacity] = {};
+    std::uint8_t m_size = 0;
+};
+
 // The character at a 0-based position, or the empty text past the end.
-std::string_view CharAt(std::string_view text, std::size_t index)
+constexpr std::string_view CharAt(std::string_view text, std::size_t index)
 {
     return index < text.size() ? text.substr(index, 1) : std::string_view();
 }
 
-std::string_view Last(std::string_view text, std::size_t count)
+constexpr std::string_view Last(std::string_view text, std::size_t count)
 {
     return text.size() <= count ? text : text.substr(text.size() - count);
 }
 
-bool Accepts(std::string_view field, std::string_view c)
+constexpr bool Accepts(std::string_view field, std::string_view c)
 {
     return field == "*" || (c.size() == 1 && field.find(c.front()) != std::string_view::npos);
 }
 
 // Any case reads as hex here; the empty character and non-digits read as 0.
-int Value(std::string_view c)
+constexpr int Value(std::string_view c)
 {
-    return c.empty() ? 0 : records::HexDigitValue(c.front());
+    if (c.empty())
+        return 0;
+    const unsigned char value = records::kHexDigitValues[static_cast<unsigned char>(c.front())];
+    return value == records::kNotHexDigit ? 0 : value;
 }
 
-char Digit(int n)
+constexpr char Digit(int n)
 {
     assert(n >= 0 && n <= 9);
     return static_cast<char>('0' + n);
 }
 
-std::string FormatOperands(const DecodeRule &rule, std::string_view opCode)
+constexpr void AppendDF(FixedText &text, std::string_view lastTwo)
+{
+    const std::string_view first = CharAt(lastTwo, 0);
+    if (Accepts(kLowDigits, first))
+        text.append("0x").append(lastTwo).append(",0");
+    else if (Accepts(kHighDigits, first))
+        text.append("0x").append(Digit(Value(first) - 8)).append(Last(lastTwo, 1)).append(",1");
+    else
+        text.append("None");
+}
+
+constexpr void AppendOperands(FixedText &text, const DecodeRule &rule, std::string_view opCode)
 {
     const std::string_view d2 = CharAt(opCode, 1);
     const std::string_view d3 = CharAt(opCode, 2);
     const std::string_view d4 = CharAt(opCode, 3);
-    std::string text;
     switch (rule.operands) {
     case Operands::None:
         break;
@@ -129,13 +167,13 @@ std::string FormatOperands(const DecodeRule &rule, std::string_view opCode)
         text.append("0x0").append(d4);
         break;
     case Operands::MovwfRegister:
-        text.append("0x").append(1, Digit(Value(d3) - 8)).append(d4);
+        text.append("0x").append(Digit(Value(d3) - 8)).append(d4);
         break;
     case Operands::ClrfRegister:
-        text.append("0x").append(1, Digit(Value(d3) - 8)).append(Last(opCode, 1));
+        text.append("0x").append(Digit(Value(d3) - 8)).append(Last(opCode, 1));
         break;
     case Operands::FileDestination:
-        text = GetDF(Last(opCode, 2));
+        AppendDF(text, Last(opCode, 2));
         break;
     case Operands::Bit: {
         // d3 holds the low bit of the bit number above the register's top three bits.
@@ -147,32 +185,93 @@ std::string FormatOperands(const DecodeRule &rule, std::string_view opCode)
         } else {
             bit = 2 * bit;
         }
-        text.append("0x").append(1, Digit(high)).append(Last(opCode, 1)).append(",");
-        text.append(1, Digit(bit));
+        text.append("0x").append(Digit(high)).append(Last(opCode, 1)).append(",");
+        text.append(Digit(bit));
         break;
     }
     case Operands::Call:
         text.append("L0").append(Last(opCode, 3));
         break;
     case Operands::Goto:
-        text.append("L0").append(1, Digit(Value(d2) - 8)).append(Last(opCode, 2));
+        text.append("L0").append(Digit(Value(d2) - 8)).append(Last(opCode, 2));
         break;
     case Operands::Literal:
         text.append("0x").append(Last(opCode, 2));
         break;
     }
-    return text;
 }
 
-// The digit's value for '0'-'9' and 'A'-'F', -1 for any other character.
-constexpr std::array<std::int8_t, 256> kUpperHexValue = [] {
-    std::array<std::int8_t, 256> values{};
-    values.fill(-1);
-    for (int c = '0'; c <= '9'; ++c)
-        values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c)
-        values[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
-    return values;
+// The text the first rule that accepts opCode gives for it.
+constexpr FixedText DecodeByRules(std::string_view opCode)
+{
+    FixedText text;
+    for (const DecodeRule &rule : kRules) {
+        if (Accepts(rule.d1, CharAt(opCode, 0)) && Accepts(rule.d2, CharAt(opCode, 1))
+            && Accepts(rule.d3, CharAt(opCode, 2)) && Accepts(rule.d4, CharAt(opCode, 3))) {
+            text.append(rule.mnemonic);
+            if (rule.operands != Operands::None)
+                AppendOperands(text.append('\t'), rule, opCode);
+            return text;
+        }
+    }
+    assert(false && "the last rule accepts every word");
+    return text.append("None");
+}
+
+// Program words are 14 bits: the words the table holds. Four digits above them go through
+// the rules, which read any such word as "None".
+constexpr std::size_t kTableWords = 0x4000;
+
+using DecodedWords = std::array<FixedText, kTableWords>;
+
+constexpr char kUpperDigits[] = "0123456789ABCDEF";
+
+// Decodes the words that start with the given digits. Where the first rule accepting those
+// digits takes any rest, it decodes every such word, so the rules are tried once per block of
+// words rather than once per word.
+constexpr void DecodeBlock(DecodedWords &words, std::size_t prefix, int digitCount)
+{
+    const int restBits = 4 * (4 - digitCount);
+    for (const DecodeRule &rule : kRules) {
+        const std::string_view fields[4] = {rule.d1, rule.d2, rule.d3, rule.d4};
+        bool accepted = true;
+        for (int index = 0; index < digitCount && accepted; ++index) {
+            const char digit = kUpperDigits[(prefix >> (4 * (digitCount - 1 - index))) & 15];
+            accepted = Accepts(fields[index], std::string_view(&digit, 1));
+        }
+        if (!accepted)
+            continue;
+        bool anyRest = true;
+        for (int index = digitCount; index < 4 && anyRest; ++index)
+            anyRest = fields[index] == "*";
+        if (!anyRest)
+            break;
+        const std::size_t first = prefix << restBits;
+        const std::size_t end = first + (std::size_t{1} << restBits);
+        for (std::size_t word = first; word < end; ++word) {
+            FixedText &text = words[word];
+            text.append(rule.mnemonic);
+            if (rule.operands != Operands::None) {
+                const char opCode[4] = {kUpperDigits[word >> 12], kUpperDigits[(word >> 8) & 15],
+                    kUpperDigits[(word >> 4) & 15], kUpperDigits[word & 15]};
+                AppendOperands(text.append('\t'), rule, std::string_view(opCode, 4));
+            }
+        }
+        return;
+    }
+    assert(digitCount < 4 && "the last rule accepts every word");
+    for (std::size_t digit = 0; digit < 16; ++digit)
+        DecodeBlock(words, prefix * 16 + digit, digitCount + 1);
+}
+
+// Every program word as four upper-case digits, decoded by the rules when this file is
+// compiled, so a listing of any size decodes a word by one lookup and no process pays to
+// build the table.
+constexpr DecodedWords kDecodedWords = [] {
+    DecodedWords words{};
+    for (std::size_t firstDigit = 0; firstDigit < kTableWords >> 12; ++firstDigit)
+        DecodeBlock(words, firstDigit, 1);
+    return words;
 }();
 
 // The value of four upper-case hex digits, or -1 for any other text.
@@ -182,133 +281,35 @@ int UpperHexWord(std::string_view opCode)
         return -1;
     int value = 0;
     for (char c : opCode) {
-        const int digit = kUpperHexValue[static_cast<unsigned char>(c)];
-        if (digit < 0)
+        const unsigned char digit = records::kHexDigitValues[static_cast<unsigned char>(c)];
+        if (digit == records::kNotHexDigit || (c >= 'a' && c <= 'f'))
             return -1;
         value = value * 16 + digit;
     }
     return value;
 }
 
-// The text rule gives for a word it accepts.
-std::string NameBy(const DecodeRule &rule, std::string_view opCode)
-{
-    if (rule.operands == Operands::None)
-        return std::string(rule.mnemonic);
-    return std::string(rule.mnemonic) + '\t' + FormatOperands(rule, opCode);
-}
-
 } // namespace
 
 std::string GetDF(std::string_view lastTwo)
 {
-    const std::string_view first = CharAt(lastTwo, 0);
-    if (Accepts(kLowDigits, first))
-        return "0x" + std::string(lastTwo) + ",0";
-    if (Accepts(kHighDigits, first))
-        return "0x" + std::string(1, Digit(Value(first) - 8)) + std::string(Last(lastTwo, 1))
-            + ",1";
-    return "None";
+    FixedText text;
+    AppendDF(text, lastTwo);
+    return std::string(text.view());
 }
 
 std::string GetOpcodeName(std::string_view opCode)
 {
-    for (const DecodeRule &rule : kRules) {
-        if (Accepts(rule.d1, CharAt(opCode, 0)) && Accepts(rule.d2, CharAt(opCode, 1))
-            && Accepts(rule.d3, CharAt(opCode, 2)) && Accepts(rule.d4, CharAt(opCode, 3))) {
-            return NameBy(rule, opCode);
-        }
-    }
-    assert(false && "the last rule accepts every word");
-    return "None";
+    return std::string(DecodeByRules(opCode).view());
 }
-
-namespace {
-
-// Every word of four upper-case digits decoded once, indexed by its value, so a listing of many
-// words decodes each by the rules only here.
-class DecodedWords
-{
-public:
-    DecodedWords() { fill(0, 0); }
-
-    std::string_view operator[](int word) const
-    {
-        const Entry &entry = m_entries[static_cast<std::size_t>(word)];
-        return {entry.text, entry.size};
-    }
-
-private:
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    static constexpr std::size_t kWordCount = 0x10000;
-    static constexpr std::size_t kCapacity = 15; // the longest, "DECFSZ\t0x7F,1", is 13
-
-    struct Entry
-    {
-        char text[kCapacity];
-        std::uint8_t size;
-    };
-
-    // Fills the words that start with the given digits. Where the first rule accepting those
-    // digits takes any rest, it decodes every such word, so the rules are tried once per block
-    // of words; if it formats no operands, the whole block reads the same.
-    void fill(std::size_t prefix, int digitCount)
-    {
-        const int restBits = 4 * (4 - digitCount);
-        for (const DecodeRule &rule : kRules) {
-            const std::string_view fields[4] = {rule.d1, rule.d2, rule.d3, rule.d4};
-            bool accepted = true;
-            for (int index = 0; index < digitCount && accepted; ++index) {
-                const char digit = kDigits[(prefix >> (4 * (digitCount - 1 - index))) & 15];
-                accepted = Accepts(fields[index], std::string_view(&digit, 1));
-            }
-            if (!accepted)
-                continue;
-            bool anyRest = true;
-            for (int index = digitCount; index < 4 && anyRest; ++index)
-                anyRest = fields[index] == "*";
-            if (!anyRest)
-                break;
-            const std::size_t first = prefix << restBits;
-            const std::size_t end = first + (std::size_t{1} << restBits);
-            for (std::size_t word = first; word < end; ++word) {
-                if (rule.operands == Operands::None) {
-                    store(word, rule.mnemonic);
-                } else {
-                    const char opCode[4] = {kDigits[word >> 12], kDigits[(word >> 8) & 15],
-                        kDigits[(word >> 4) & 15], kDigits[word & 15]};
-                    store(word, NameBy(rule, std::string_view(opCode, 4)));
-                }
-            }
-            return;
-        }
-        assert(digitCount < 4 && "the last rule accepts every word");
-        for (std::size_t digit = 0; digit < 16; ++digit)
-            fill(prefix * 16 + digit, digitCount + 1);
-    }
-
-    void store(std::size_t word, std::string_view name)
-    {
-        assert(name.size() <= kCapacity);
-        Entry &entry = m_entries[word];
-        std::memcpy(entry.text, name.data(), name.size());
-        entry.size = static_cast<std::uint8_t>(name.size());
-    }
-
-    Entry m_entries[kWordCount];
-};
-
-} // namespace
 
 void AppendOpcodeName(std::string &text, std::string_view opCode)
 {
     const int word = UpperHexWord(opCode);
-    if (word < 0) {
-        text += GetOpcodeName(opCode);
-        return;
-    }
-    static const DecodedWords decoded;
-    text += decoded[word];
+    if (word >= 0 && static_cast<std::size_t>(word) < kTableWords)
+        text += kDecodedWords[static_cast<std::size_t>(word)].view();
+    else
+        text += DecodeByRules(opCode).view();
 }
 
 } // namespace tarnwick::disasm

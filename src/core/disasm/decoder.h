@@ -11,8 +11,8 @@ namespace tarnwick::disasm {
 // its operands, "None" or the empty text; never fails.
 std::string GetOpcodeName(std::string_view opCode);
 
-// Appends what GetOpcodeName gives for opCode to text. Words of exactly four upper-case hex
-// digits are read from a table of them all, decoded the first time one is asked for.
+// Appends what GetOpcodeName gives for opCode to text. Program words (four upper-case hex
+// digits up to 3FFF) are read from a table of them all, which the compiler decodes.
 void AppendOpcodeName(std::string &text, std::string_view opCode);
 
 // Register and destination of a byte-oriented instruction from the word's last two digits:
