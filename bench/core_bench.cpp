@@ -58,7 +58,7 @@ const Job kJobs[] = {
                     state.SkipWithError("the image cannot be opened");
                     break;
                 }
-                benchmark::DoNotOptimize(ws.Rows.data());
+                benchmark::DoNotOptimize(ws.Rows);
             }
         }},
     // Verification alone, as after an edit.
@@ -102,7 +102,7 @@ const Job kJobs[] = {
                     state.SkipWithError("the image cannot be converted");
                     break;
                 }
-                benchmark::DoNotOptimize(ws.Rows.data());
+                benchmark::DoNotOptimize(ws.Rows);
             }
         }},
     // Pin relocation to another pin over the program rows.
@@ -121,7 +121,7 @@ const Job kJobs[] = {
                 ws.IoPin = (opened.IoPin + 1) % workspace::kNoPin;
                 state.ResumeTiming();
                 transform::RemapIoPin(ws, prompter, opened.IoPin);
-                benchmark::DoNotOptimize(ws.Rows.data());
+                benchmark::DoNotOptimize(ws.Rows);
             }
         }},
     // The disassembly listing and the bytes of its file.

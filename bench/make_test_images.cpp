@@ -30,7 +30,7 @@ bool IsClean(const bench::ImageShape &shape, bench::Layout layout)
     workspace::Workspace ws;
     testing::ScriptedPrompter nobody;
     workspace::StartUp(ws, nobody);
-    workspace::ListLines(ws, std::move(image.lines));
+    ws.Rows = std::move(image.rows);
     workspace::Verify(ws);
     const bool clean = ws.ErrorLog.empty() && ws.FileFormat == layout && ws.IoPin == 3
         && ws.RowCount() == shape.programRecords + 4 && ws.ConfigRow == shape.programRecords + 2

@@ -82,12 +82,12 @@ void EditVerifyAndPaint(benchmark::State &state, const Image &image)
     QApplication::processEvents();
     workspace::Workspace &ws = window.workspace();
     const int rowIndex = ws.RowCount() / 2;
-    const std::string original = ws.Rows[static_cast<std::size_t>(rowIndex)];
+    const std::string original(ws.Rows[static_cast<std::size_t>(rowIndex)]);
     const std::string edited = records::MakeRow(rowIndex + 1, ":00000001FF");
     bool toggle = false;
     for (auto _ : state) {
         toggle = !toggle;
-        ws.Rows[static_cast<std::size_t>(rowIndex)] = toggle ? edited : original;
+        ws.Rows.replace(static_cast<std::size_t>(rowIndex), toggle ? edited : original);
         ws.Modified = true;
         ws.SelectedRow = rowIndex;
         workspace::Verify(ws);

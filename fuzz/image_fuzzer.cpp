@@ -93,8 +93,9 @@ std::string ExpectedLabel(std::size_t rowNumber)
 // One image on its way through the program.
 struct Road
 {
-    std::string bytes;              // the file as given
-    std::vector<std::string> lines; // its non-blank lines, as the file holds them
+    std::string bytes;               // the file as given
+    std::vector<std::string> lines;  // its non-blank lines, as the file holds them
+    tarnwick::records::RowList rows; // the rows reading made of them
     Workspace ws;
 };
 
@@ -113,11 +114,14 @@ bool ReadStep(Road &road)
 {
     ImageLines image = ImageLinesFromBytes("fuzz input", road.bytes);
     if (image.failure) {
-        Require(image.lines.empty(), "a refused file gives no lines");
+        Require(image.rows.empty(), "a refused file gives no lines");
         return false;
     }
-    road.lines = std::move(image.lines);
+    road.rows = std::move(image.rows);
+    for (const std::string_view row : road.rows)
+        road.lines.emplace_back(RecordText(row));
     Require(road.lines == ExpectedLines(road.bytes), "the non-blank lines, exactly as read");
+    Require(SplitNonBlankLines(road.bytes) == road.lines, "the split the tests see is the same");
     return true;
 }
 
@@ -126,8 +130,7 @@ void ListStep(Road &road)
 {
     tarnwick::testing::ScriptedPrompter nobody;
     StartUp(road.ws, nobody);
-    std::vector<std::string> lines = road.lines;
-    ListLines(road.ws, std::move(lines));
+    road.ws.Rows = road.rows;
     CheckLabels(road);
     for (std::size_t rowIndex = 0; rowIndex < road.lines.size(); ++rowIndex)
         Require(RecordText(road.ws.Rows[rowIndex]) == road.lines[rowIndex], "rows hold the lines");
@@ -136,11 +139,11 @@ void ListStep(Road &road)
 // Verification: judges the rows without changing them, and leaves the workspace consistent.
 void VerifyStep(Road &road)
 {
-    const std::vector<std::string> before = road.ws.Rows;
+    const tarnwick::records::RowList before = road.ws.Rows;
     Verify(road.ws);
     const Workspace &ws = road.ws;
     Require(ws.Rows == before, "verification changes no row");
-    for (const std::string &row : ws.Rows) {
+    for (const std::string_view row : ws.Rows) {
         const std::string_view record = RecordText(row);
         const auto body = record.size() > 3 ? record.substr(1, record.size() - 3) : "";
         Require(tarnwick::records::RecordChecksum(body) == ExpectedChecksum(body),

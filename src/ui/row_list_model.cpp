@@ -27,7 +27,7 @@ QIcon BlankIcon(const QSize &size)
 
 } // namespace
 
-RowListModel::RowListModel(const std::vector<std::string> &rows, QObject *parent)
+RowListModel::RowListModel(const records::RowList &rows, QObject *parent)
     : QAbstractListModel(parent), m_rows(rows),
       m_faultIcon(QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning)),
       // Clean rows keep an empty place for the sign, so every record starts in the same column.
@@ -46,7 +46,7 @@ QVariant RowListModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole: {
-        const std::string &row = m_rows[static_cast<std::size_t>(index.row())];
+        const std::string_view row = m_rows[static_cast<std::size_t>(index.row())];
         return QString::fromLatin1(row.data(), static_cast<qsizetype>(row.size()));
     }
     case Qt::DecorationRole:
@@ -90,7 +90,7 @@ void RowListModel::rowsReplaced()
 {
     beginResetModel();
     m_longestRow = 0;
-    for (const std::string &row : m_rows)
+    for (const std::string_view row : m_rows)
         m_longestRow = std::max(m_longestRow, static_cast<int>(row.size()));
     endResetModel();
 }
@@ -139,7 +139,7 @@ void RowListDelegate::paint(
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
-    const std::string &text = m_model.rowText(index.row());
+    const std::string_view text = m_model.rowText(index.row());
     const auto *view = qobject_cast<const QAbstractScrollArea *>(option.widget);
     if (static_cast<qsizetype>(text.size()) <= kWholeRowLimit || !view) {
         QStyledItemDelegate::paint(painter, option, index);

@@ -8,7 +8,10 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/records/row_list.h"
 
 namespace tarnwick::ui {
 
@@ -17,7 +20,7 @@ class RowListModel : public QAbstractListModel
     Q_OBJECT
 
 public:
-    explicit RowListModel(const std::vector<std::string> &rows, QObject *parent = nullptr);
+    explicit RowListModel(const records::RowList &rows, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -32,13 +35,13 @@ public:
     // Characters in the longest row, so the list can scroll to the end of any row.
     int longestRow() const { return m_longestRow; }
     // The row's text in place, so a painter can take the part in view without copying it whole.
-    const std::string &rowText(int rowIndex) const
+    std::string_view rowText(int rowIndex) const
     {
         return m_rows[static_cast<std::size_t>(rowIndex)];
     }
 
 private:
-    const std::vector<std::string> &m_rows;
+    const records::RowList &m_rows;
     int m_longestRow = 0;
     QHash<int, QString> m_faults; // tooltip text by list index
     QIcon m_faultIcon, m_cleanIcon;

@@ -190,7 +190,7 @@ TEST(ChooseChip, ReadsTheConfigurationAgainAndChangesNothingElse)
     Workspace ws = VerifiedWorkspace(ImageWithConfig(":012007003FF1A8"));
     ws.Modified = true;
     ASSERT_FALSE(ws.View.CFG_PWRT);
-    const std::vector<std::string> rows = ws.Rows;
+    const tarnwick::records::RowList rows = ws.Rows;
     const MainView before = ws.View;
 
     ChooseChip(ws, Chip::Pic16F84A);

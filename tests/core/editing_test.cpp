@@ -99,7 +99,7 @@ TEST(BuildConfigRow, KeepsTheOtherWordsOfALongerRecord)
     records[2] = ":022007003FF1123461";
     Workspace ws = VerifiedWorkspace(records);
     ASSERT_EQ(ws.ErrorLog, "");
-    ws.Rows[2] = BuildConfigRow(ws.Rows[2], xtWithWatchdog, ws.FileFormat, ws.Chip);
+    ws.Rows.replace(2, BuildConfigRow(ws.Rows[2], xtWithWatchdog, ws.FileFormat, ws.Chip));
     Verify(ws);
     EXPECT_EQ(ws.ErrorLog, "");
 }
@@ -226,7 +226,7 @@ TEST(RowEditor, CancelKeepsRowAndModifiedButVerifiesAgain)
     ScriptedPrompter frontEnd;
     Workspace ws = LoadedWorkspace(kCleanInhx16); // listed but not yet verified
     ws.ErrorLog = "stale report";
-    const std::vector<std::string> rows = ws.Rows;
+    const tarnwick::records::RowList rows = ws.Rows;
 
     OpenRowEditor(ws, 1);
     LoadRowEditor(ws, frontEnd);
@@ -261,7 +261,7 @@ TEST(ConfigEditor, OkRebuildsTheRowFromTheCopyKeptAtOpening)
         EXPECT_EQ(edit.settings.CFG_OSC, "XT");
         EXPECT_FALSE(edit.settings.CFG_WDT);
 
-        ws.Rows[2] = "0003  overwritten meanwhile";
+        ws.Rows.replace(2, "0003  overwritten meanwhile");
         ConfigSettings changed = edit.settings;
         changed.CFG_WDT = true;
         ConfirmConfigEdit(ws, frontEnd, edit, changed);

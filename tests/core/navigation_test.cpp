@@ -135,7 +135,7 @@ TEST(ImageState, RestoringPutsBackRowsLayoutAndDisplaysButNotTheFile)
     ws.CurrentPath = "/images/a.hex";
     ws.View.FileName = "/images/a.hex";
     const ImageState before = CaptureImage(ws);
-    const std::vector<std::string> rowsBefore = ws.Rows;
+    const tarnwick::records::RowList rowsBefore = ws.Rows;
 
     ScriptedPrompter nobody;
     ASSERT_TRUE(tarnwick::transform::ConvertLayout(ws, nobody));

@@ -147,7 +147,7 @@ TEST_F(OpenSaveTest, ReadFailureChangesNothing)
 {
     ASSERT_TRUE(OpenPath(ws, prompter, write("good.hex", kClean)));
     ws.Modified = true;
-    const std::vector<std::string> rows = ws.Rows;
+    const tarnwick::records::RowList rows = ws.Rows;
     const std::string missing = path("missing.hex");
     EXPECT_FALSE(OpenPath(ws, prompter, missing));
     EXPECT_EQ(ws.Rows, rows);
@@ -186,7 +186,7 @@ TEST_F(OpenSaveTest, CancelAtTheSaveQuestionChangesNothing)
 {
     ASSERT_TRUE(OpenPath(ws, prompter, write("a.hex", kClean)));
     ws.Modified = true;
-    ws.Rows[0] = "0001  edited";
+    ws.Rows.replace(0, "0001  edited");
     statuses.clear();
     prompter.answers.push_back(Answer::Cancel);
     EXPECT_FALSE(Open(ws, prompter));
@@ -203,7 +203,7 @@ TEST_F(OpenSaveTest, YesToTheSaveQuestionSavesFirst)
     const std::string file = write("a.hex", kClean);
     ASSERT_TRUE(OpenPath(ws, prompter, file));
     ws.Modified = true;
-    ws.Rows[1] = "0002  :00000001ff";
+    ws.Rows.replace(1, "0002  :00000001ff");
     prompter.answers.push_back(Answer::Yes);
     prompter.openPaths.push_back(write("b.hex", ":00000001FF"));
     EXPECT_TRUE(Open(ws, prompter));
@@ -260,7 +260,7 @@ TEST_F(OpenSaveTest, SaveWritesRecordTextsAndClearsModified)
     const std::string file = write("a.hex", kClean);
     ASSERT_TRUE(OpenPath(ws, prompter, file));
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    ws.Rows[0] = "0001   edited ";
+    ws.Rows.replace(0, "0001   edited ");
     ws.Modified = true;
     statuses.clear();
     Save_Click(ws, prompter);
@@ -281,7 +281,7 @@ TEST_F(OpenSaveTest, SaveAsMovesLaterSavesToTheNewFile)
     Saveas_Click(ws, prompter);
     EXPECT_EQ(ws.CurrentPath, second);
     EXPECT_EQ(ws.View.FileName, second); // in full, however long
-    ws.Rows[1] = "0002  :00000001ff";
+    ws.Rows.replace(1, "0002  :00000001ff");
     ws.Modified = true;
     Save_Click(ws, prompter);
     EXPECT_EQ(read(first), kClean);
@@ -303,7 +303,7 @@ TEST_F(OpenSaveTest, FailedSaveKeepsTheOldFileAndReportsIt)
 {
     const std::string file = write("a.hex", kClean);
     ASSERT_TRUE(OpenPath(ws, prompter, file));
-    ws.Rows[0] = "0001  edited";
+    ws.Rows.replace(0, "0001  edited");
     ws.Modified = true;
     struct Case
     {
@@ -336,7 +336,7 @@ TEST_F(OpenSaveTest, LeavingAsksOnlyWithUnsavedChanges)
     EXPECT_FALSE(Form_QueryUnload(ws, prompter));
     EXPECT_TRUE(prompter.questions.empty());
 
-    ws.Rows[0] = "0001  edited";
+    ws.Rows.replace(0, "0001  edited");
     ws.Modified = true;
     const std::pair<Answer, bool> cases[] = {{Answer::Cancel, true}, {Answer::No, false}};
     for (const auto &[answer, staysOpen] : cases) {
@@ -381,7 +381,7 @@ TEST_F(OpenSaveTest, DroppedFileAsksTheSaveQuestionFirst)
         const std::string first = write("a.hex", kClean);
         const std::string dropped = write("dropped.hex", ":00000001FF\r\n");
         ASSERT_TRUE(OpenPath(ws, prompter, first));
-        ws.Rows[0] = "0001  edited";
+        ws.Rows.replace(0, "0001  edited");
         ws.Modified = true;
         prompter.questions.clear();
         prompter.answers.push_back(c.answer);
@@ -419,7 +419,8 @@ TEST(ForEachImagePiece, GivesTheSavedBytesInPieces)
         rows.push_back(tarnwick::records::RowLabel(i) + ":10000000" + std::string(32, 'a') + "xx");
     rows.push_back("3001  "); // a row edited to nothing is an empty line
     std::vector<std::string> pieces;
-    ForEachImagePiece(rows, [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
+    const tarnwick::records::RowList list(rows);
+    ForEachImagePiece(list, [&pieces](std::string_view piece) { pieces.emplace_back(piece); });
     EXPECT_GT(pieces.size(), 1u);
     std::string joined;
     for (const std::string &piece : pieces)
@@ -428,7 +429,7 @@ TEST(ForEachImagePiece, GivesTheSavedBytesInPieces)
     for (const std::string &row : rows)
         records += row.substr(6) + "\r\n";
     EXPECT_EQ(joined, records);
-    EXPECT_EQ(ImageBytes(rows), records);
+    EXPECT_EQ(ImageBytes(list), records);
     EXPECT_EQ(joined.substr(0, 45), ":10000000" + std::string(32, 'a') + "xx\r\n");
     EXPECT_EQ(joined.substr(joined.size() - 6), "xx\r\n\r\n");
 }

@@ -5,6 +5,7 @@
 #include "core/records/layout.h"
 #include "core/records/port_b.h"
 #include "core/records/row.h"
+#include "core/records/row_list.h"
 
 using namespace tarnwick::records;
 
@@ -63,6 +64,52 @@ TEST(RowText, LabelAndRecordSplitAtSixCharacters)
     EXPECT_EQ(row, "0012  ");
     ReplaceRecord(row, ":0200000030DF006689"); // longer than the record it replaces
     EXPECT_EQ(row, "0012  :0200000030DF006689");
+}
+
+TEST(RowList, ReplacingARowMovesOnlyTheRowsAfterIt)
+{
+    struct Case
+    {
+        std::size_t index;
+        std::string row;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {0, "0001  :00", {"0001  :00", "0002  :0200000030F7006671", "0003  :00000001FF"}},
+        {0, "0001  :0200000030F700667100", // longer
+            {"0001  :0200000030F700667100", "0002  :0200000030F7006671", "0003  :00000001FF"}},
+        {1, "", {"0001  :10", "", "0003  :00000001FF"}},
+        {1, "0002  :0200000030DF006689", // same length
+            {"0001  :10", "0002  :0200000030DF006689", "0003  :00000001FF"}},
+        {2, "0003  :00000001FF00",
+            {"0001  :10", "0002  :0200000030F7006671", "0003  :00000001FF00"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.index) + " becomes \"" + c.row + "\"");
+        RowList rows = {"0001  :10", "0002  :0200000030F7006671", "0003  :00000001FF"};
+        rows.replace(c.index, c.row);
+        EXPECT_EQ(rows.strings(), c.expected);
+        rows.push_back("0004  ", ":00000001FF"); // rows still append after a change
+        EXPECT_EQ(rows.size(), 4u);
+        EXPECT_EQ(rows.back(), "0004  :00000001FF");
+    }
+}
+
+TEST(RowList, RowsRewrittenInPlaceAndRecordsReplacedKeepTheirLabels)
+{
+    RowList rows = {"0001  :0200000030F7006671", "0002  :00000001FF"};
+    const RowList before = rows;
+    const std::span<char> characters = rows.characters(0);
+    characters[characters.size() - 1] = '2';
+    EXPECT_EQ(rows[0], "0001  :0200000030F7006672");
+    EXPECT_NE(rows, before);
+    ReplaceRecord(rows, 0, ":0200000030F7006671");
+    EXPECT_EQ(rows, before);
+    ReplaceRecord(rows, 1, "");
+    EXPECT_EQ(rows, (std::vector<std::string>{"0001  :0200000030F7006671", "0002  "}));
+    rows.clear();
+    EXPECT_TRUE(rows.empty());
+    EXPECT_EQ(rows, RowList{});
 }
 
 TEST(ToHex, PadsToTheLeastDigitsAndWritesWiderValuesInFull)

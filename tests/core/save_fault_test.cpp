@@ -687,7 +687,7 @@ TEST_F(SaveFaultTest, FileChangedOnDiskIsNotOverwrittenUnasked)
         ScriptedPrompter prompter;
         StartUp(ws, prompter);
         ASSERT_TRUE(OpenPath(ws, prompter, file.string()));
-        ws.Rows[1] = "0002  :00000001ff";
+        ws.Rows.replace(1, "0002  :00000001ff");
         ws.Modified = true;
         if (c.change)
             c.change(file);

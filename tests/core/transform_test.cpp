@@ -163,7 +163,7 @@ TEST(ConvertLayout, RewritesTheWholeImageIntoTheOtherLayout)
     ScriptedPrompter prompter;
     std::string statusWhileClearing;
     StatusColour colourWhileClearing = StatusColour::Black;
-    std::vector<std::string> rowsWhileClearing;
+    tarnwick::records::RowList rowsWhileClearing;
     prompter.onRowsAboutToChange = [&] {
         statusWhileClearing = ws.View.StatusText;
         colourWhileClearing = ws.View.StatusTextColour;
@@ -346,7 +346,7 @@ TEST(ConvertLayout, AssembledImagesBecomeTheAssemblersOtherLayoutAndComeBack)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.image);
         Workspace ws = open(c.image);
-        const std::vector<std::string> original = ws.Rows;
+        const tarnwick::records::RowList original = ws.Rows;
         ScriptedPrompter prompter;
         ASSERT_TRUE(ConvertLayout(ws, prompter));
         if (c.otherLayout) {
@@ -623,7 +623,7 @@ TEST_F(IoPinSelector, YesMovesThePin)
 
 TEST_F(IoPinSelector, NoShowsThePinInForceAgain)
 {
-    const std::vector<std::string> rows = ws.Rows;
+    const tarnwick::records::RowList rows = ws.Rows;
     prompter.answers = {Answer::No};
     const RowRange changed = IO_PIN_Click(ws, prompter, 0);
 
@@ -641,7 +641,7 @@ TEST_F(IoPinSelector, NoShowsThePinInForceAgain)
 
 TEST_F(IoPinSelector, ThePinInForceOrADisabledSelectorAsksNothing)
 {
-    const std::vector<std::string> rows = ws.Rows;
+    const tarnwick::records::RowList rows = ws.Rows;
     EXPECT_TRUE(IO_PIN_Click(ws, prompter, 3).empty());
     ws.View.IO_PINEnabled = false;
     EXPECT_TRUE(IO_PIN_Click(ws, prompter, 6).empty());

@@ -42,7 +42,7 @@ TEST(Verify, VerifyingAgainRebuildsTheFaults)
 {
     Workspace ws = VerifiedWorkspace({":0200000000000F"});
     ASSERT_EQ(ws.Faults.size(), 2u);
-    ws.Rows[0] = "0001  :00000001FF"; // mended, as the row editor would
+    ws.Rows.replace(0, "0001  :00000001FF"); // mended, as the row editor would
     tarnwick::workspace::Verify(ws);
     EXPECT_EQ(ws.ErrorLog, "");
     EXPECT_EQ(ws.Faults, std::vector<tarnwick::workspace::Fault>());
@@ -264,7 +264,7 @@ TEST(Verify, EveryVerificationShowsTheRowsAsTheyAreNow)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         Workspace ws = VerifiedWorkspace(image);
-        ws.Rows[static_cast<std::size_t>(c.rowIndex)] = RowLabel(c.rowIndex + 1) + c.record;
+        ws.Rows.replace(static_cast<std::size_t>(c.rowIndex), RowLabel(c.rowIndex + 1) + c.record);
         Verify(ws);
         EXPECT_EQ(LayoutName(ws.FileFormat), c.format);
         EXPECT_EQ(ws.View.Format, c.format);

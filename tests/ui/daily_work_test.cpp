@@ -383,7 +383,7 @@ void DailyWorkTest::undoAndRedoEveryChangeToTheRows()
     QCOMPARE(undone.IoPin, opened.IoPin);
     QVERIFY(!undone.Modified); // back at the state the file holds
     QVERIFY(!m_window->isWindowModified());
-    QCOMPARE(rowText(0), QString::fromLatin1(opened.Rows[0].c_str()));
+    QCOMPARE(rowText(0), QString::fromLatin1(opened.Rows[0]));
     QCOMPARE(Child<QLineEdit>(m_window.get(), "Format")->text(), QStringLiteral("INHX8M"));
     QCOMPARE(Child<QComboBox>(m_window.get(), "IO_PIN")->currentIndex(), opened.View.IO_PIN);
     QCOMPARE(

@@ -208,7 +208,7 @@ void DisasmTest::reopeningRebuildsFromTheCurrentRows()
     QCOMPARE(first, kBlinkListing);
 
     // Row 3 now holds one word, MOVLW 0x00.
-    m_main->workspace().Rows[2] = "0003  :010010003000BF";
+    m_main->workspace().Rows.replace(2, "0003  :010010003000BF");
     QVERIFY(runDisassembler([&](Disasm &window) { second = ListLines(window); }));
     QStringList expected = kBlinkListing.mid(0, 18);
     expected << QStringLiteral("L0010\tMOVLW\t0x00") << kBlinkListing.mid(23);

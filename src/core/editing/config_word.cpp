@@ -58,12 +58,12 @@ std::string ConfigWord(const ConfigSettings &settings, records::Chip chip)
     return records::ToHex(word, 4);
 }
 
-std::string BuildConfigRow(const std::string &row, const ConfigSettings &settings,
+std::string BuildConfigRow(std::string_view row, const ConfigSettings &settings,
     records::Layout layout, records::Chip chip)
 {
     std::string record(records::RecordText(row));
     if (record.size() < kShortestConfigRecord)
-        return row;
+        return std::string(row);
     std::string word = ConfigWord(settings, chip);
     if (records::RulesOf(layout).dataWords == records::ByteOrder::LowFirst)
         word = records::SwapWordBytes(word, false);
@@ -72,7 +72,7 @@ std::string BuildConfigRow(const std::string &row, const ConfigSettings &setting
     record.replace(9, 4, word); // positions 10-13
     record.replace(
         record.size() - 2, 2, records::RecordChecksum(records::Positions(record, 2, length - 2)));
-    std::string result = row;
+    std::string result(row);
     records::ReplaceRecord(result, record);
     return result;
 }

@@ -33,7 +33,7 @@ inline constexpr std::size_t kShortestConfigRecord = 15;
 // settings' word (low byte first in INHX8M) and a fresh checksum over positions 2 to n-2 written
 // over the last two characters. Every other character, further data words included, is kept. A
 // row whose record text is too short to hold a word is returned unchanged.
-std::string BuildConfigRow(const std::string &row, const ConfigSettings &settings,
+std::string BuildConfigRow(std::string_view row, const ConfigSettings &settings,
     records::Layout layout, records::Chip chip);
 
 } // namespace tarnwick::editing

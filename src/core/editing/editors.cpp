@@ -10,7 +10,7 @@ Editor ChooseEditor(const workspace::Workspace &ws, int rowIndex)
 {
     if (!ws.HasRow(rowIndex))
         return Editor::None;
-    const std::string &row = ws.Rows[static_cast<std::size_t>(rowIndex)];
+    const std::string_view row = ws.Rows[static_cast<std::size_t>(rowIndex)];
     // A configuration record too short for a word could not be rebuilt, so it is edited as text.
     if (rowIndex + 1 == ws.ConfigRow && records::RecordText(row).size() >= kShortestConfigRecord)
         return Editor::Config;
@@ -44,7 +44,7 @@ bool RowEditorAccepts(char32_t character)
 void SaveRowEdit(workspace::Workspace &ws, port::FrontEnd &frontEnd, const std::string &text)
 {
     if (ws.HasRow(ws.EditRow))
-        records::ReplaceRecord(ws.Rows[static_cast<std::size_t>(ws.EditRow)], text);
+        records::ReplaceRecord(ws.Rows, static_cast<std::size_t>(ws.EditRow), text);
     ws.Modified = true;
     workspace::SetStatus(ws, frontEnd);
 }
@@ -60,7 +60,7 @@ ConfigEdit LoadConfigEditor(workspace::Workspace &ws, port::FrontEnd &frontEnd, 
     ConfigEdit edit;
     edit.rowIndex = rowIndex;
     if (ws.HasRow(rowIndex))
-        edit.keptRow = ws.Rows[static_cast<std::size_t>(rowIndex)];
+        edit.keptRow = std::string(ws.Rows[static_cast<std::size_t>(rowIndex)]);
     edit.settings = ReadSettings(ws.View);
     return edit;
 }
@@ -70,8 +70,8 @@ void ConfirmConfigEdit(workspace::Workspace &ws, port::FrontEnd &frontEnd, const
 {
     WriteSettings(settings, ws.View);
     if (ws.HasRow(edit.rowIndex))
-        ws.Rows[static_cast<std::size_t>(edit.rowIndex)] =
-            BuildConfigRow(edit.keptRow, settings, ws.FileFormat, ws.Chip);
+        ws.Rows.replace(static_cast<std::size_t>(edit.rowIndex),
+            BuildConfigRow(edit.keptRow, settings, ws.FileFormat, ws.Chip));
     workspace::SetStatus(ws, frontEnd);
 }
 

@@ -25,4 +25,11 @@ void ReplaceRecord(std::string &row, std::string_view record)
     row += record;
 }
 
+void ReplaceRecord(RowList &rows, std::size_t index, std::string_view record)
+{
+    std::string row(rows[index]);
+    ReplaceRecord(row, record);
+    rows.replace(index, row);
+}
+
 } // namespace tarnwick::records

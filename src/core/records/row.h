@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/records/row_list.h"
+
 namespace tarnwick::records {
 
 // Four digits and two blanks; rows never number past 9999.
@@ -24,5 +26,7 @@ inline std::string_view RecordText(std::string_view row)
 
 // Keeps the row's label and puts record after it.
 void ReplaceRecord(std::string &row, std::string_view record);
+// The same for the row at index of a row list.
+void ReplaceRecord(RowList &rows, std::size_t index, std::string_view record);
 
 } // namespace tarnwick::records

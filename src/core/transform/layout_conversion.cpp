@@ -191,15 +191,16 @@ std::optional<port::RowRange> ConvertLayout(ws::Workspace &ws, port::FrontEnd &f
     const bool halves = Halves(ws.FileFormat);
     port::RowRange rewritten;
     for (int rowIndex = 0; rowIndex < ws.RowCount(); ++rowIndex) {
-        std::string &row = ws.Rows[static_cast<std::size_t>(rowIndex)];
-        const std::string_view record = records::RecordText(row);
+        const auto index = static_cast<std::size_t>(rowIndex);
+        const std::string_view record = records::RecordText(ws.Rows[index]);
         if (IsEndOfFile(record))
             continue;
         const std::uint32_t scaled = Scaled(CountAndAddress(record), halves);
         if (record.size() >= kShortestRecord)
-            ConvertInPlace(row.data() + records::kRowLabelWidth, record.size(), scaled);
+            ConvertInPlace(
+                ws.Rows.characters(index).data() + records::kRowLabelWidth, record.size(), scaled);
         else
-            records::ReplaceRecord(row, ConvertedShortRecord(Body(record), scaled));
+            records::ReplaceRecord(ws.Rows, index, ConvertedShortRecord(Body(record), scaled));
         rewritten.add(rowIndex);
     }
     ws.FileFormat = records::RulesOf(ws.FileFormat).convertsTo;

@@ -24,11 +24,11 @@ port::RowRange RemapIoPin(ws::Workspace &ws, port::FrontEnd &frontEnd, int fromP
     port::RowRange changed;
     const int programRows = std::min(ws.LastProgramRow, ws.RowCount());
     for (int rowIndex = 0; rowIndex < programRows; ++rowIndex) {
-        std::string &row = ws.Rows[static_cast<std::size_t>(rowIndex)];
+        const std::span<char> row = ws.Rows.characters(static_cast<std::size_t>(rowIndex));
         if (row.size() <= records::kRowLabelWidth)
             continue; // no record text
         // The record keeps its length, so it is rewritten inside the row.
-        const std::span<char> record = std::span<char>(row).subspan(records::kRowLabelWidth);
+        const std::span<char> record = row.subspan(records::kRowLabelWidth);
         if (records::MoveIoPin(record, ws.FileFormat, fromPin, ws.IoPin))
             changed.add(rowIndex);
     }

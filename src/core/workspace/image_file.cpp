@@ -19,22 +19,20 @@ bool IsBlank(std::string_view line)
 
 } // namespace
 
-std::vector<std::string> SplitNonBlankLines(const std::string &bytes)
+namespace {
+
+// Calls onLine with each non-blank line of bytes, in order, until it returns false.
+template <typename OnLine> void ForEachNonBlankLine(std::string_view bytes, OnLine onLine)
 {
     const std::size_t size = bytes.size();
     // The next CR and the next LF, each found by memchr and kept until the scan passes it: two
     // fast searches instead of looking every byte up in the set of line ends.
-    const auto next = [&bytes, size](char lineEnd, std::size_t from) {
+    const auto next = [bytes, size](char lineEnd, std::size_t from) {
         const void *found = std::memchr(bytes.data() + from, lineEnd, size - from);
         return found ? static_cast<std::size_t>(static_cast<const char *>(found) - bytes.data())
                      : size;
     };
     std::size_t nextCr = next('\r', 0), nextLf = next('\n', 0);
-
-    std::vector<std::string> lines;
-    // Room for a row list of records, each at least 11 characters and a line end, so the list
-    // is not copied as it grows; a file of more rows is refused by its caller anyway.
-    lines.reserve(std::min<std::size_t>(size / 12 + 1, kMaxRows + 1));
     std::size_t start = 0;
     while (start <= size) {
         if (nextCr < start)
@@ -42,16 +40,36 @@ std::vector<std::string> SplitNonBlankLines(const std::string &bytes)
         if (nextLf < start)
             nextLf = next('\n', start);
         const std::size_t end = std::min(nextCr, nextLf);
-        const std::string_view line = std::string_view(bytes).substr(start, end - start);
-        if (!IsBlank(line)) {
-            // Room for the row label in front, so listing the line as a row copies nothing.
-            std::string &kept = lines.emplace_back();
-            kept.reserve(line.size() + records::kRowLabelWidth);
-            kept.assign(line);
-        }
+        const std::string_view line = bytes.substr(start, end - start);
+        if (!IsBlank(line) && !onLine(line))
+            return;
         // Whatever CR and LF follow only end lines, and a blank line between them is skipped.
         start = end + 1;
     }
+}
+
+// The label of row numbers up to kMaxRows, written without making a string.
+struct RowLabelText
+{
+    char text[records::kRowLabelWidth] = {'0', '0', '0', '0', ' ', ' '};
+
+    void set(int rowNumber)
+    {
+        for (int digit = 3; digit >= 0; --digit, rowNumber /= 10)
+            text[digit] = static_cast<char>('0' + rowNumber % 10);
+    }
+    std::string_view view() const { return {text, records::kRowLabelWidth}; }
+};
+
+} // namespace
+
+std::vector<std::string> SplitNonBlankLines(std::string_view bytes)
+{
+    std::vector<std::string> lines;
+    ForEachNonBlankLine(bytes, [&lines](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+    });
     return lines;
 }
 
@@ -97,25 +115,39 @@ ImageLines ImageLinesFromBytes(const std::string &path, const std::string &bytes
             io::IoFailure{path, io::TooLargeReason(kMaxImageBytes), io::IoAction::Open};
         return result;
     }
-    result.lines = SplitNonBlankLines(bytes);
-    if (result.lines.size() > static_cast<std::size_t>(kMaxRows)) {
-        result.lines.clear();
+    // Room for a list of records, each at least 11 characters and a line end, so that the
+    // rows are copied once; a file of more rows is refused.
+    const std::size_t rows = std::min<std::size_t>(bytes.size() / 12 + 1, kMaxRows);
+    result.rows.reserve(rows, bytes.size() + rows * records::kRowLabelWidth);
+    RowLabelText label;
+    bool tooMany = false;
+    ForEachNonBlankLine(bytes, [&](std::string_view line) {
+        const int rowNumber = static_cast<int>(result.rows.size()) + 1;
+        tooMany = rowNumber > kMaxRows;
+        if (tooMany)
+            return false;
+        label.set(rowNumber);
+        result.rows.push_back(label.view(), line);
+        return true;
+    });
+    if (tooMany) {
+        result.rows.clear();
         result.failure =
             io::IoFailure{path, "the file has more than 9999 non-blank lines", io::IoAction::Open};
     }
     return result;
 }
 
-void ForEachImagePiece(const std::vector<std::string> &rows, const io::ByteSink &sink)
+void ForEachImagePiece(const records::RowList &rows, const io::ByteSink &sink)
 {
     io::PieceWriter writer(sink);
-    for (const std::string &row : rows) {
+    for (const std::string_view row : rows) {
         writer.write(records::RecordText(row));
         writer.write("\r\n");
     }
 }
 
-std::string ImageBytes(const std::vector<std::string> &rows)
+std::string ImageBytes(const records::RowList &rows)
 {
     return io::GatherBytes([&rows](const io::ByteSink &sink) { ForEachImagePiece(rows, sink); });
 }

@@ -13,7 +13,7 @@ namespace tarnwick::workspace {
 // name, the status line and Modified belong to the file on disk, not to the image, and stay out.
 struct ImageState
 {
-    std::vector<std::string> Rows;
+    records::RowList Rows;
     records::Layout FileFormat = records::Layout::None;
     std::string ErrorLog;
     int IoPin = 0, ConfigRow = 0, LastProgramRow = 0, SelectedRow = 0;

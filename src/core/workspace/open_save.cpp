@@ -69,20 +69,6 @@ bool Open(Workspace &ws, port::FrontEnd &frontEnd)
     return OpenPath(ws, frontEnd, path);
 }
 
-void ListLines(Workspace &ws, std::vector<std::string> &&lines)
-{
-    // In place: lines from SplitNonBlankLines have room for the label.
-    int rowNumber = ws.RowCount();
-    for (std::string &line : lines)
-        line.insert(0, records::RowLabel(++rowNumber));
-    if (ws.Rows.empty()) {
-        ws.Rows = std::move(lines); // the list the lines came in becomes the rows
-        return;
-    }
-    ws.Rows.reserve(ws.Rows.size() + lines.size());
-    std::move(lines.begin(), lines.end(), std::back_inserter(ws.Rows));
-}
-
 bool OpenPath(Workspace &ws, port::FrontEnd &frontEnd, const std::string &path)
 {
     const std::string oldText = ws.View.StatusText;
@@ -111,7 +97,7 @@ bool OpenImageLines(
         ws.DiskStamp = Workspace::DiskFile{path, *image.stamp};
     Clear_Disable(ws);
     ws.View.FileName = ShortFileName(path);
-    ListLines(ws, std::move(image.lines));
+    ws.Rows = std::move(image.rows);
     ws.Modified = false;
     SetStatus(ws, frontEnd, "Verifiing file", StatusColour::Blue);
     Verify(ws);

@@ -18,8 +18,6 @@ std::string ShortFileName(const std::string &path);
 // The Open command: save question, open dialog, then OpenPath. Returns true when the
 // workspace was reset (the rows may have changed).
 bool Open(Workspace &ws, port::FrontEnd &frontEnd);
-// Appends one row per line: RowLabel(row number) followed by the line as it stands.
-void ListLines(Workspace &ws, std::vector<std::string> &&lines);
 // Reads path into the row list and verifies it, as Open does once the dialog has chosen.
 // A file that cannot be read is reported to frontEnd and changes nothing; returns false then.
 bool OpenPath(Workspace &ws, port::FrontEnd &frontEnd, const std::string &path);

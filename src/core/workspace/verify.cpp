@@ -129,7 +129,7 @@ void RereadConfig(Workspace &ws)
     if (ws.FileFormat == Layout::None)
         return;
     const records::LayoutRules &rules = records::RulesOf(ws.FileFormat);
-    for (const std::string &row : ws.Rows) {
+    for (const std::string_view row : ws.Rows) {
         const std::string_view record = records::RecordText(row);
         const auto address = static_cast<std::int64_t>(ReadHex(Positions(record, 4, 7)));
         const auto count = static_cast<std::int64_t>(ReadHex(Positions(record, 2, 3)));

@@ -11,6 +11,7 @@
 #include "core/records/chip.h"
 #include "core/records/layout.h"
 #include "core/records/row.h"
+#include "core/records/row_list.h"
 
 namespace tarnwick::workspace {
 
@@ -43,8 +44,8 @@ struct MainView
 
 struct Workspace
 {
-    // Each row is RowLabel(row number) followed by the record text.
-    std::vector<std::string> Rows;
+    // Each row is RowLabel(row number) followed by the record text, all in one buffer.
+    records::RowList Rows;
     records::Layout FileFormat = records::Layout::None;
     std::string ErrorLog;
     std::vector<Fault> Faults; // ErrorLog's lines, in the same order
