@@ -228,21 +228,22 @@ bool LoadImage(Context &context, const std::string &path)
     workspace::StartUp(context.ws, context.frontEnd);
     context.ws.Chip = context.chip;
     context.image = path;
-    io::FileBytes file;
+    const auto maxBytes = workspace::kMaxImageBytes;
+    workspace::PieceReader read;
     if (path == StderrFrontEnd::kStandardStream)
-        file = io::ReadStreamBytes(0, path, workspace::kMaxImageBytes);
+        read = [&path, maxBytes](const io::SizeHint &, const io::ByteSink &sink) {
+            return io::ReadStreamPieces(0, path, maxBytes, sink);
+        };
     else if (io::IsStream(path))
-        file = io::ReadStreamFile(path, workspace::kMaxImageBytes);
+        read = [&path, maxBytes](const io::SizeHint &, const io::ByteSink &sink) {
+            return io::ReadStreamFilePieces(path, maxBytes, sink);
+        };
     else
-        file = io::ReadFileBytes(path, workspace::kMaxImageBytes);
-    workspace::ImageLines image;
-    if (file.failure) {
-        image.failure = std::move(file.failure);
-    } else {
-        image = workspace::ImageLinesFromBytes(path, file.bytes);
-        if (context.json)
-            context.lineNumbers = workspace::NonBlankLineNumbers(file.bytes);
-    }
+        read = [&path, maxBytes](const io::SizeHint &sizeKnown, const io::ByteSink &sink) {
+            return io::ReadFilePieces(path, maxBytes, sizeKnown, sink);
+        };
+    workspace::ImageLines image = workspace::ReadImageLines(path, read, context.json);
+    context.lineNumbers = std::move(image.lineNumbers);
     return workspace::OpenImageLines(context.ws, context.frontEnd, path, std::move(image));
 }
 

@@ -86,6 +86,51 @@ TEST(NonBlankLineNumbers, CountsEveryLineOnceWhateverItsEnd)
     }
 }
 
+TEST(ReadImageLines, LinesCutBetweenPiecesAreListedWhole)
+{
+    // Each file is read whole, then in two pieces cut at every place (inside a line, between
+    // the CR and LF of a line end, inside a blank line), then a byte at a time.
+    const std::pair<std::string, std::vector<std::int64_t>> cases[] = {
+        {":0200000030F7006671\r\n:00000001FF\r\n", {1, 2}},
+        {"a\r\n\r\nb\n\rc", {1, 3, 5}},
+        {"\n\n\r\r x", {5}},
+        {"  \r\n\t\n  x  \n", {2, 3}},
+        {"a\rb", {1, 2}},
+        {"", {}},
+    };
+    for (const auto &[bytes, numbers] : cases) {
+        const std::vector<std::string> lines = SplitNonBlankLines(bytes);
+        ASSERT_EQ(lines.size(), numbers.size());
+        std::vector<std::vector<std::string_view>> cuts = {{bytes}};
+        for (std::size_t cut = 1; cut < bytes.size(); ++cut)
+            cuts.push_back(
+                {std::string_view(bytes).substr(0, cut), std::string_view(bytes).substr(cut)});
+        std::vector<std::string_view> bytewise;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytewise.push_back(std::string_view(bytes).substr(i, 1));
+        if (bytes.size() > 1)
+            cuts.push_back(bytewise);
+        for (const auto &pieces : cuts) {
+            SCOPED_TRACE("\"" + bytes + "\" in " + std::to_string(pieces.size())
+                + " pieces, the first " + std::to_string(pieces.front().size()) + " bytes");
+            const ImageLines image = ReadImageLines(
+                "x.hex",
+                [&pieces](const SizeHint &, const ByteSink &sink) {
+                    for (std::string_view piece : pieces)
+                        sink(piece);
+                    return FileRead{};
+                },
+                true);
+            ASSERT_FALSE(image.failure);
+            ASSERT_EQ(image.rows.size(), lines.size());
+            for (std::size_t row = 0; row < lines.size(); ++row)
+                EXPECT_EQ(image.rows[row],
+                    tarnwick::records::MakeRow(static_cast<std::int64_t>(row + 1), lines[row]));
+            EXPECT_EQ(image.lineNumbers, numbers);
+        }
+    }
+}
+
 TEST(ShortFileName, ShortensBeyondFortyTwoCharacters)
 {
     const std::string exact(42, 'a');
@@ -466,7 +511,7 @@ TEST_F(OpenSaveTest, OnlyRegularFilesAreOpened)
     ::close(listener);
 }
 
-TEST(ReadStreamBytes, ReadsToTheEndWithinTheBound)
+TEST(ReadStreamPieces, ReadsToTheEndWithinTheBound)
 {
     struct Case
     {
@@ -495,17 +540,19 @@ TEST(ReadStreamBytes, ReadsToTheEndWithinTheBound)
             }
             ::close(ends[1]);
         });
-        const FileBytes read = ReadStreamBytes(ends[0], "-", c.maxBytes);
+        std::string bytes;
+        const FileRead read = ReadStreamPieces(
+            ends[0], "-", c.maxBytes, [&bytes](std::string_view piece) { bytes += piece; });
         ::close(ends[0]);
         writer.join();
         if (c.reason.empty()) {
             EXPECT_FALSE(read.failure) << read.failure->reason;
-            EXPECT_EQ(read.bytes, c.bytes);
+            EXPECT_EQ(bytes, c.bytes);
         } else {
             ASSERT_TRUE(read.failure);
             EXPECT_EQ(read.failure->reason, c.reason);
             EXPECT_EQ(read.failure->path, "-");
-            EXPECT_EQ(read.bytes, "");
+            EXPECT_LE(bytes.size(), c.maxBytes); // nothing past the bound was handed over
         }
     }
 }

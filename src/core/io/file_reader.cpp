@@ -1,4 +1,4 @@
-// Reading a whole regular file or stream into memory with a size bound.
+// Reading a regular file or a stream in pieces with a size bound.
 #include "core/io/file_reader.h"
 
 #include <cerrno>
@@ -18,11 +18,12 @@ IoFailure OpenFailure(const std::string &path, const std::string &reason)
     return IoFailure{path, reason, IoAction::Open};
 }
 
-// Appends what fd gives until its end; false with errno set on a read error, and false with
-// errno 0 once more than maxBytes have come.
-bool ReadAll(int fd, std::string &bytes, std::uintmax_t maxBytes)
+// Hands what fd gives to sink until its end; false with errno set on a read error, and false
+// with errno 0 once more than maxBytes have come.
+bool ReadAll(int fd, std::uintmax_t maxBytes, const ByteSink &sink)
 {
     char buffer[64 * 1024];
+    std::uintmax_t total = 0;
     for (;;) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n == 0)
@@ -38,11 +39,12 @@ bool ReadAll(int fd, std::string &bytes, std::uintmax_t maxBytes)
             }
             return false;
         }
-        if (bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+        total += static_cast<std::uintmax_t>(n);
+        if (total > maxBytes) {
             errno = 0;
             return false;
         }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        sink(std::string_view(buffer, static_cast<std::size_t>(n)));
     }
 }
 
@@ -75,9 +77,10 @@ std::string NotAFileReason(unsigned mode)
     }
 }
 
-FileBytes ReadFileBytes(const std::string &path, std::uintmax_t maxBytes)
+FileRead ReadFilePieces(const std::string &path, std::uintmax_t maxBytes, const SizeHint &sizeKnown,
+    const ByteSink &sink)
 {
-    FileBytes result;
+    FileRead result;
     // Looked at before opening: opening a FIFO waits for a writer, and opening a device may
     // act on it.
     struct stat status
@@ -111,12 +114,12 @@ FileBytes ReadFileBytes(const std::string &path, std::uintmax_t maxBytes)
     }
     // The stamp before reading, so a change made while reading counts as a change.
     const FileStamp stamp = StampOf(status);
-    result.bytes.reserve(static_cast<std::size_t>(status.st_size));
-    const bool read = ReadAll(fd, result.bytes, maxBytes);
+    if (sizeKnown)
+        sizeKnown(static_cast<std::uintmax_t>(status.st_size));
+    const bool read = ReadAll(fd, maxBytes, sink);
     const int error = errno;
     ::close(fd);
     if (!read) {
-        result.bytes.clear();
         result.failure = OpenFailure(path, error ? std::strerror(error) : TooLargeReason(maxBytes));
         return result;
     }
@@ -124,12 +127,12 @@ FileBytes ReadFileBytes(const std::string &path, std::uintmax_t maxBytes)
     return result;
 }
 
-FileBytes ReadStreamBytes(int fd, const std::string &name, std::uintmax_t maxBytes)
+FileRead ReadStreamPieces(
+    int fd, const std::string &name, std::uintmax_t maxBytes, const ByteSink &sink)
 {
-    FileBytes result;
-    if (!ReadAll(fd, result.bytes, maxBytes)) {
+    FileRead result;
+    if (!ReadAll(fd, maxBytes, sink)) {
         const int error = errno;
-        result.bytes.clear();
         result.failure = OpenFailure(name, error ? std::strerror(error) : TooLargeReason(maxBytes));
     }
     return result;

@@ -1,21 +1,26 @@
-// Reading a whole file or stream into memory, refusing one larger than the caller allows.
+// Reading a file or stream in pieces, refusing one larger than the caller allows.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "core/io/byte_stream.h"
 #include "core/io/file_stamp.h"
 #include "core/io/io_failure.h"
 
 namespace tarnwick::io {
 
-struct FileBytes
+// How reading in pieces ended: a failure, or the file as it was read (none for a stream).
+struct FileRead
 {
-    std::string bytes;
     std::optional<IoFailure> failure;
-    std::optional<FileStamp> stamp; // the file as it was read; none for a stream
+    std::optional<FileStamp> stamp;
 };
+
+// Told a regular file's size before its first piece, so that a reader can make room once.
+using SizeHint = std::function<void(std::uintmax_t)>;
 
 // The reason given for a file over maxBytes, e.g. "the file is larger than 16 MiB".
 std::string TooLargeReason(std::uintmax_t maxBytes);
@@ -24,12 +29,16 @@ std::string TooLargeReason(std::uintmax_t maxBytes);
 // file"; empty for a regular file.
 std::string NotAFileReason(unsigned mode);
 
-// The file's bytes. Only a regular file is read: a folder, device, FIFO or socket is refused
-// before it is opened, so nothing blocks; a file over maxBytes is refused before it is read.
-FileBytes ReadFileBytes(const std::string &path, std::uintmax_t maxBytes);
+// Hands the file's bytes to sink in pieces of up to 64 KiB, so the whole file is never held
+// here. Only a regular file is read: a folder, device, FIFO or socket is refused before it is
+// opened, so nothing blocks; a file over maxBytes is refused before it is read. After a
+// failure the pieces already handed over are not the file.
+FileRead ReadFilePieces(const std::string &path, std::uintmax_t maxBytes, const SizeHint &sizeKnown,
+    const ByteSink &sink);
 
-// Everything fd gives until its end (standard input, a pipe), refused once it passes maxBytes;
-// name only names the stream in a failure. The descriptor stays open.
-FileBytes ReadStreamBytes(int fd, const std::string &name, std::uintmax_t maxBytes);
+// Everything fd gives until its end (standard input, a pipe) in pieces, refused once it passes
+// maxBytes; name only names the stream in a failure. The descriptor stays open.
+FileRead ReadStreamPieces(
+    int fd, const std::string &name, std::uintmax_t maxBytes, const ByteSink &sink);
 
 } // namespace tarnwick::io

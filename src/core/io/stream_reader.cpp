@@ -10,15 +10,16 @@
 
 namespace tarnwick::io {
 
-FileBytes ReadStreamFile(const std::string &path, std::uintmax_t maxBytes)
+FileRead ReadStreamFilePieces(
+    const std::string &path, std::uintmax_t maxBytes, const ByteSink &sink)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        FileBytes result;
+        FileRead result;
         result.failure = IoFailure{path, std::strerror(errno), IoAction::Open};
         return result;
     }
-    FileBytes result = ReadStreamBytes(fd, path, maxBytes);
+    FileRead result = ReadStreamPieces(fd, path, maxBytes, sink);
     ::close(fd);
     return result;
 }

@@ -8,9 +8,10 @@
 
 namespace tarnwick::io {
 
-// Opens path (a FIFO, a device, a /dev/fd entry) and reads it as ReadStreamBytes (file_reader.h)
-// does.
-FileBytes ReadStreamFile(const std::string &path, std::uintmax_t maxBytes);
+// Opens path (a FIFO, a device, a /dev/fd entry) and reads it as ReadStreamPieces
+// (file_reader.h) does.
+FileRead ReadStreamFilePieces(
+    const std::string &path, std::uintmax_t maxBytes, const ByteSink &sink);
 
 // True when path names something other than a regular file or a folder, such as a FIFO, a
 // character device or the /dev/fd entry of a pipe; false when it does not exist.

@@ -17,43 +17,78 @@ bool IsBlank(std::string_view line)
     return line.find_first_not_of(' ') == std::string::npos;
 }
 
-} // namespace
-
-namespace {
-
-// Calls onLine with each non-blank line of bytes, in order, until it returns false.
-template <typename OnLine> void ForEachNonBlankLine(std::string_view bytes, OnLine onLine)
+// Splits bytes handed over in pieces into lines: CR and LF each end a line, and a line of
+// blanks only is skipped. Each non-blank line goes to onLine with its 1-based line number in
+// the file, where CR LF, CR and LF each count as one line end.
+template <typename OnLine> class LineSplitter
 {
-    const std::size_t size = bytes.size();
-    // The next CR and the next LF, each found by memchr and kept until the scan passes it: two
-    // fast searches instead of looking every byte up in the set of line ends.
-    const auto next = [bytes, size](char lineEnd, std::size_t from) {
-        const void *found = std::memchr(bytes.data() + from, lineEnd, size - from);
-        return found ? static_cast<std::size_t>(static_cast<const char *>(found) - bytes.data())
-                     : size;
-    };
-    std::size_t nextCr = next('\r', 0), nextLf = next('\n', 0);
-    std::size_t start = 0;
-    while (start <= size) {
-        if (nextCr < start)
-            nextCr = next('\r', start);
-        if (nextLf < start)
-            nextLf = next('\n', start);
-        const std::size_t end = std::min(nextCr, nextLf);
-        const std::string_view line = bytes.substr(start, end - start);
-        if (!IsBlank(line) && !onLine(line))
-            return;
-        // Whatever CR and LF follow only end lines, and a blank line between them is skipped.
-        start = end + 1;
+public:
+    explicit LineSplitter(OnLine onLine) : m_onLine(std::move(onLine)) { }
+
+    void add(std::string_view piece)
+    {
+        const std::size_t size = piece.size();
+        // The next CR and the next LF, each found by memchr and kept until the scan passes it:
+        // two fast searches instead of looking every byte up in the set of line ends.
+        const auto next = [piece, size](char lineEnd, std::size_t from) {
+            const void *found = std::memchr(piece.data() + from, lineEnd, size - from);
+            return found ? static_cast<std::size_t>(static_cast<const char *>(found) - piece.data())
+                         : size;
+        };
+        std::size_t nextCr = next('\r', 0), nextLf = next('\n', 0);
+        std::size_t start = 0;
+        while (start < size) {
+            if (nextCr < start)
+                nextCr = next('\r', start);
+            if (nextLf < start)
+                nextLf = next('\n', start);
+            const std::size_t end = std::min(nextCr, nextLf);
+            if (end == size) {
+                m_unfinished.append(piece.substr(start)); // the line goes on in the next piece
+                return;
+            }
+            if (m_unfinished.empty()) {
+                ended(piece.substr(start, end - start), piece[end]);
+            } else {
+                m_unfinished.append(piece.substr(start, end - start));
+                ended(m_unfinished, piece[end]);
+                m_unfinished.clear();
+            }
+            start = end + 1;
+        }
     }
-}
+
+    // The last line, which no line end follows.
+    void finish()
+    {
+        if (!IsBlank(m_unfinished))
+            m_onLine(std::string_view(m_unfinished), m_lineNumber);
+        m_unfinished.clear();
+    }
+
+private:
+    void ended(std::string_view line, char lineEnd)
+    {
+        if (!IsBlank(line))
+            m_onLine(line, m_lineNumber);
+        // The LF of a CR LF ends no further line.
+        if (!(lineEnd == '\n' && line.empty() && m_afterCr))
+            ++m_lineNumber;
+        m_afterCr = lineEnd == '\r';
+    }
+
+    OnLine m_onLine;
+    std::string m_unfinished; // a line whose end has not come yet
+    std::int64_t m_lineNumber = 1;
+    bool m_afterCr = false; // the last line end was a CR
+};
 
 // The label of row numbers up to kMaxRows, written without making a string.
 struct RowLabelText
 {
     char text[records::kRowLabelWidth] = {'0', '0', '0', '0', ' ', ' '};
 
-    void set(int rowNumber)
+    void set(std::size_t rowNumber)
     {
         for (int digit = 3; digit >= 0; --digit, rowNumber /= 10)
             text[digit] = static_cast<char>('0' + rowNumber % 10);
@@ -61,81 +96,132 @@ struct RowLabelText
     std::string_view view() const { return {text, records::kRowLabelWidth}; }
 };
 
+// The rows opening lists, made as the pieces of a file come.
+class RowMaker
+{
+public:
+    explicit RowMaker(bool withLineNumbers) : m_withLineNumbers(withLineNumbers) { }
+
+    // Room for a list of records, each at least 11 characters and a line end, so that each
+    // row is copied once.
+    void expect(std::uintmax_t bytes)
+    {
+        const std::size_t rows = std::min<std::uintmax_t>(bytes / 12 + 1, kMaxRows);
+        m_image.rows.reserve(
+            rows, static_cast<std::size_t>(bytes) + rows * records::kRowLabelWidth);
+        if (m_withLineNumbers)
+            m_image.lineNumbers.reserve(rows);
+    }
+
+    void add(std::string_view piece) { m_splitter.add(piece); }
+
+    // The rows, or the refusal of a file of more lines than the list holds.
+    ImageLines finish(const std::string &path)
+    {
+        m_splitter.finish();
+        if (m_tooMany) {
+            ImageLines refused;
+            refused.failure = io::IoFailure{
+                path, "the file has more than 9999 non-blank lines", io::IoAction::Open};
+            return refused;
+        }
+        return std::move(m_image);
+    }
+
+private:
+    struct AddRow
+    {
+        RowMaker *maker;
+        void operator()(std::string_view line, std::int64_t lineNumber) const
+        {
+            maker->addRow(line, lineNumber);
+        }
+    };
+
+    void addRow(std::string_view line, std::int64_t lineNumber)
+    {
+        const std::size_t rowNumber = m_image.rows.size() + 1;
+        if (rowNumber > static_cast<std::size_t>(kMaxRows)) {
+            m_tooMany = true; // the file is refused; its other lines are not kept
+            return;
+        }
+        m_label.set(rowNumber);
+        m_image.rows.push_back(m_label.view(), line);
+        if (m_withLineNumbers)
+            m_image.lineNumbers.push_back(lineNumber);
+    }
+
+    bool m_withLineNumbers;
+    ImageLines m_image;
+    RowLabelText m_label;
+    bool m_tooMany = false;
+    LineSplitter<AddRow> m_splitter{AddRow{this}};
+};
+
 } // namespace
 
 std::vector<std::string> SplitNonBlankLines(std::string_view bytes)
 {
     std::vector<std::string> lines;
-    ForEachNonBlankLine(bytes, [&lines](std::string_view line) {
-        lines.emplace_back(line);
-        return true;
-    });
+    LineSplitter splitter(
+        [&lines](std::string_view line, std::int64_t) { lines.emplace_back(line); });
+    splitter.add(bytes);
+    splitter.finish();
     return lines;
 }
 
-std::vector<std::int64_t> NonBlankLineNumbers(const std::string &bytes)
+std::vector<std::int64_t> NonBlankLineNumbers(std::string_view bytes)
 {
     std::vector<std::int64_t> numbers;
-    std::int64_t lineNumber = 1;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        if (!IsBlank(std::string_view(bytes).substr(start, end - start)))
-            numbers.push_back(lineNumber);
-        if (end == bytes.size())
-            return numbers;
-        start = end + 1;
-        if (bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n')
-            ++start;
-        ++lineNumber;
-    }
+    LineSplitter splitter(
+        [&numbers](std::string_view, std::int64_t lineNumber) { numbers.push_back(lineNumber); });
+    splitter.add(bytes);
+    splitter.finish();
+    return numbers;
 }
 
-ImageLines ReadImageFile(const std::string &path)
+ImageLines ReadImageLines(const std::string &path, const PieceReader &read, bool withLineNumbers)
 {
-    io::FileBytes file = io::ReadFileBytes(path, kMaxImageBytes);
+    RowMaker maker(withLineNumbers);
+    io::FileRead file = read([&maker](std::uintmax_t size) { maker.expect(size); },
+        [&maker](std::string_view piece) { maker.add(piece); });
     if (file.failure) {
         ImageLines result;
         result.failure = std::move(file.failure);
         return result;
     }
-    ImageLines image = ImageLinesFromBytes(path, file.bytes);
+    ImageLines image = maker.finish(path);
     if (!image.failure)
         image.stamp = file.stamp;
     return image;
 }
 
+ImageLines ReadImageFile(const std::string &path)
+{
+    return ReadImageLines(
+        path,
+        [&path](const io::SizeHint &sizeKnown, const io::ByteSink &sink) {
+            return io::ReadFilePieces(path, kMaxImageBytes, sizeKnown, sink);
+        },
+        false);
+}
+
 ImageLines ImageLinesFromBytes(const std::string &path, const std::string &bytes)
 {
-    ImageLines result;
     if (bytes.size() > kMaxImageBytes) {
+        ImageLines result;
         result.failure =
             io::IoFailure{path, io::TooLargeReason(kMaxImageBytes), io::IoAction::Open};
         return result;
     }
-    // Room for a list of records, each at least 11 characters and a line end, so that the
-    // rows are copied once; a file of more rows is refused.
-    const std::size_t rows = std::min<std::size_t>(bytes.size() / 12 + 1, kMaxRows);
-    result.rows.reserve(rows, bytes.size() + rows * records::kRowLabelWidth);
-    RowLabelText label;
-    bool tooMany = false;
-    ForEachNonBlankLine(bytes, [&](std::string_view line) {
-        const int rowNumber = static_cast<int>(result.rows.size()) + 1;
-        tooMany = rowNumber > kMaxRows;
-        if (tooMany)
-            return false;
-        label.set(rowNumber);
-        result.rows.push_back(label.view(), line);
-        return true;
-    });
-    if (tooMany) {
-        result.rows.clear();
-        result.failure =
-            io::IoFailure{path, "the file has more than 9999 non-blank lines", io::IoAction::Open};
-    }
-    return result;
+    return ReadImageLines(
+        path,
+        [&bytes](const io::SizeHint &sizeKnown, const io::ByteSink &sink) {
+            sizeKnown(bytes.size());
+            sink(bytes);
+            return io::FileRead{};
+        },
+        false);
 }
 
 void ForEachImagePiece(const records::RowList &rows, const io::ByteSink &sink)
