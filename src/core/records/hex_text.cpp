@@ -11,17 +11,6 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 } // namespace
 
-std::string_view Positions(std::string_view text, std::int64_t first, std::int64_t last)
-{
-    const auto size = static_cast<std::int64_t>(text.size());
-    first = std::max<std::int64_t>(first, 1);
-    last = std::min(last, size);
-    if (first > last)
-        return {};
-    return text.substr(
-        static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
-}
-
 bool IsHexDigit(char c)
 {
     return kHexDigitValues[static_cast<unsigned char>(c)] != kNotHexDigit;
@@ -31,18 +20,6 @@ int HexDigitValue(char c)
 {
     const unsigned char value = kHexDigitValues[static_cast<unsigned char>(c)];
     return value == kNotHexDigit ? 0 : value;
-}
-
-std::uint64_t ReadHex(std::string_view text)
-{
-    std::uint64_t value = 0;
-    for (char c : text) {
-        const unsigned char digit = kHexDigitValues[static_cast<unsigned char>(c)];
-        if (digit == kNotHexDigit)
-            break;
-        value = value * 16 + digit;
-    }
-    return value;
 }
 
 bool IsHexNumber(std::string_view text)
@@ -93,7 +70,7 @@ std::string ToHex(std::uint64_t value, int minDigits)
 
 std::string RecordChecksum(std::string_view text)
 {
-    const unsigned checksum = (256 - (ByteSum(text) & 0xFF)) & 0xFF;
+    const unsigned checksum = RecordChecksumValue(text);
     // Two digits from the table at once: verification formats one checksum per record, and
     // this is measurably faster there than the general formatter.
     return {kHexDigits[checksum >> 4], kHexDigits[checksum & 0xF]};

@@ -62,13 +62,33 @@ inline unsigned ByteSum(std::string_view text)
 }
 
 // The characters at 1-based positions first..last that exist; an empty range gives "".
-std::string_view Positions(std::string_view text, std::int64_t first, std::int64_t last);
+// Inline, as verification reads three fields of every record through it.
+inline std::string_view Positions(std::string_view text, std::int64_t first, std::int64_t last)
+{
+    const auto size = static_cast<std::int64_t>(text.size());
+    first = first < 1 ? 1 : first;
+    last = last < size ? last : size;
+    if (first > last)
+        return {};
+    return text.substr(
+        static_cast<std::size_t>(first - 1), static_cast<std::size_t>(last - first + 1));
+}
 
 bool IsHexDigit(char c);
 int HexDigitValue(char c); // 0 for a character that is no hex digit
 
 // Reads the leading hex digits of text, any case; no leading digit reads as 0.
-std::uint64_t ReadHex(std::string_view text);
+inline std::uint64_t ReadHex(std::string_view text)
+{
+    std::uint64_t value = 0;
+    for (char c : text) {
+        const unsigned char digit = kHexDigitValues[static_cast<unsigned char>(c)];
+        if (digit == kNotHexDigit)
+            break;
+        value = value * 16 + digit;
+    }
+    return value;
+}
 // True when text is non-empty and every character is a hex digit.
 bool IsHexNumber(std::string_view text);
 // Upper-case hex digits, at least minDigits of them (padded with "0"), none wasted beyond that.
@@ -76,7 +96,12 @@ std::string ToHex(std::uint64_t value, int minDigits = 1);
 // The same digits appended to text, so a caller that reuses a string allocates nothing.
 void AppendHex(std::string &text, std::uint64_t value, int minDigits = 1);
 
-// Intel HEX checksum of the bytes the text spells, as two upper-case hex digits.
+// Intel HEX checksum of the bytes the text spells.
+inline unsigned RecordChecksumValue(std::string_view text)
+{
+    return (256 - (ByteSum(text) & 0xFF)) & 0xFF;
+}
+// The same checksum as two upper-case hex digits.
 std::string RecordChecksum(std::string_view text);
 // Exchanges the two bytes of every four-digit word; insertBlank puts a blank after each word.
 std::string SwapWordBytes(std::string_view text, bool insertBlank);

@@ -195,9 +195,10 @@ void Verify(Workspace &ws)
             FillWithError(ws, rowNumber, ": expected");
         if (length != 11 + count * rules.charsPerCountUnit)
             FillWithError(ws, rowNumber, "Wrong line lenght");
-        const std::string computed = records::RecordChecksum(Positions(record, 2, length - 2));
-        if (ReadHex(Positions(record, length - 1, length)) != ReadHex(computed))
-            FillWithError(ws, rowNumber, "Crc must be " + computed);
+        // Compared as numbers: the checksum's text is made only for a report.
+        const std::string_view summed = Positions(record, 2, length - 2);
+        if (ReadHex(Positions(record, length - 1, length)) != records::RecordChecksumValue(summed))
+            FillWithError(ws, rowNumber, "Crc must be " + records::RecordChecksum(summed));
 
         switch (Classify(address, count, rules.addressDivisor)) {
         case AddressClass::Program:
