@@ -55,6 +55,11 @@ public:
                 m_unfinished.clear();
             }
             start = end + 1;
+            // The LF of a CR LF in the same piece ends only the empty line between them.
+            if (piece[end] == '\r' && start < size && piece[start] == '\n') {
+                m_afterCr = false;
+                ++start;
+            }
         }
     }
 
