@@ -66,6 +66,7 @@ srec_quiet="-redundant-bytes=ignore -disable-sequence-warnings"
 # file, {fmt} srecord's name of the image's layout and {other} that of the other layout.
 jobs=(
     "verify|inhx8m inhx16|srec_info|srec_info $srec_quiet {in} {fmt}|{cli} verify {in}"
+    "info|inhx8m inhx16|srec_info|srec_info $srec_quiet {in} {fmt}|{cli} info {in}"
     "verify|inhx8m inhx16|srec_cat pass|srec_cat $srec_quiet {in} {fmt} -o {out} {fmt}|{cli} verify {in}"
     "convert|inhx8m inhx16|srec_cat|srec_cat $srec_quiet {in} {fmt} -o {out} {other}|{cli} convert {in} > {out}"
     "convert -o|inhx8m inhx16|srec_cat|srec_cat $srec_quiet {in} {fmt} -o {out} {other}|{cli} convert {in} -o {out}"

@@ -196,9 +196,9 @@ void Verify(Workspace &ws)
         if (length != 11 + count * rules.charsPerCountUnit)
             FillWithError(ws, rowNumber, "Wrong line lenght");
         // Compared as numbers: the checksum's text is made only for a report.
-        const std::string_view summed = Positions(record, 2, length - 2);
-        if (ReadHex(Positions(record, length - 1, length)) != records::RecordChecksumValue(summed))
-            FillWithError(ws, rowNumber, "Crc must be " + records::RecordChecksum(summed));
+        const unsigned checksum = records::RecordChecksumValue(Positions(record, 2, length - 2));
+        if (ReadHex(Positions(record, length - 1, length)) != checksum)
+            FillWithError(ws, rowNumber, "Crc must be " + records::ToHex(checksum, 2));
 
         switch (Classify(address, count, rules.addressDivisor)) {
         case AddressClass::Program:
