@@ -4,7 +4,8 @@
 //
 // Each command is started RUNS times, alternating, after one untimed run of each that brings
 // its files into the page cache. A run is timed from just before posix_spawn to the end of
-// waitpid: the program's whole life, without a shell's own start or fork in it. Standard output
+// waitpid: the program's whole life, without a shell's own start or fork in it. A program
+// named without a folder is looked up in PATH once, before the runs. Standard output
 // goes to FILE (created or emptied for each run) or /dev/null, standard error to /dev/null.
 // Prints one line per command: the median wall time in microseconds, or "failed" when a run
 // could not start or was killed by a signal.
@@ -21,6 +22,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char **environ;
 
@@ -28,6 +30,7 @@ namespace {
 
 struct Command
 {
+    std::string program; // the path started, looked up in PATH once, before any run
     std::string stdoutPath = "/dev/null";
     std::vector<char *> argv; // ends with nullptr
     std::vector<long long> micros;
@@ -45,6 +48,22 @@ bool ParseCommand(char **args, int from, int to, Command &command)
         return false;
     command.argv.assign(args + from, args + to);
     command.argv.push_back(nullptr);
+    command.program = command.argv[0];
+    // Looked up here so that no timed run spends its start searching PATH.
+    if (command.program.find('/') == std::string::npos) {
+        const char *path = std::getenv("PATH");
+        std::string_view folders = path ? path : "/usr/bin:/bin";
+        while (!folders.empty()) {
+            const std::size_t colon = folders.find(':');
+            const std::string candidate =
+                std::string(folders.substr(0, colon)) + "/" + command.program;
+            if (::access(candidate.c_str(), X_OK) == 0) {
+                command.program = candidate;
+                break;
+            }
+            folders = colon == std::string_view::npos ? "" : folders.substr(colon + 1);
+        }
+    }
     return true;
 }
 
@@ -60,7 +79,7 @@ long long RunOnce(const Command &command)
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
     const int error =
-        posix_spawnp(&pid, command.argv[0], &actions, nullptr, command.argv.data(), environ);
+        posix_spawn(&pid, command.program.c_str(), &actions, nullptr, command.argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
         std::fprintf(
