@@ -228,20 +228,14 @@ bool LoadImage(Context &context, const std::string &path)
     workspace::StartUp(context.ws, context.frontEnd);
     context.ws.Chip = context.chip;
     context.image = path;
-    const auto maxBytes = workspace::kMaxImageBytes;
-    workspace::PieceReader read;
-    if (path == StderrFrontEnd::kStandardStream)
-        read = [&path, maxBytes](const io::SizeHint &, const io::ByteSink &sink) {
+    const auto read = [&path](const io::SizeHint &sizeKnown, const io::ByteSink &sink) {
+        const auto maxBytes = workspace::kMaxImageBytes;
+        if (path == StderrFrontEnd::kStandardStream)
             return io::ReadStreamPieces(0, path, maxBytes, sink);
-        };
-    else if (io::IsStream(path))
-        read = [&path, maxBytes](const io::SizeHint &, const io::ByteSink &sink) {
+        if (io::IsStream(path))
             return io::ReadStreamFilePieces(path, maxBytes, sink);
-        };
-    else
-        read = [&path, maxBytes](const io::SizeHint &sizeKnown, const io::ByteSink &sink) {
-            return io::ReadFilePieces(path, maxBytes, sizeKnown, sink);
-        };
+        return io::ReadFilePieces(path, maxBytes, sizeKnown, sink);
+    };
     workspace::ImageLines image = workspace::ReadImageLines(path, read, context.json);
     context.lineNumbers = std::move(image.lineNumbers);
     return workspace::OpenImageLines(context.ws, context.frontEnd, path, std::move(image));

@@ -66,7 +66,20 @@ TEST(SplitNonBlankLines, EveryLineEndEndsALine)
     }
 }
 
-TEST(NonBlankLineNumbers, CountsEveryLineOnceWhateverItsEnd)
+// The line numbers reading gives for bytes handed over in one piece.
+std::vector<std::int64_t> LineNumbersOf(const std::string &bytes)
+{
+    const ImageLines image = ReadImageLines(
+        "x.hex",
+        [&bytes](const SizeHint &, const ByteSink &sink) {
+            sink(bytes);
+            return FileRead{};
+        },
+        true);
+    return image.lineNumbers;
+}
+
+TEST(ReadImageLines, CountsEveryLineOnceWhateverItsEnd)
 {
     const std::pair<std::string, std::vector<std::int64_t>> cases[] = {
         {"a\r\nb\r\n", {1, 2}},
@@ -81,7 +94,7 @@ TEST(NonBlankLineNumbers, CountsEveryLineOnceWhateverItsEnd)
     };
     for (const auto &[bytes, numbers] : cases) {
         SCOPED_TRACE(bytes);
-        EXPECT_EQ(NonBlankLineNumbers(bytes), numbers);
+        EXPECT_EQ(LineNumbersOf(bytes), numbers);
         EXPECT_EQ(SplitNonBlankLines(bytes).size(), numbers.size()); // one number per row
     }
 }

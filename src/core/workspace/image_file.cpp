@@ -175,16 +175,6 @@ std::vector<std::string> SplitNonBlankLines(std::string_view bytes)
     return lines;
 }
 
-std::vector<std::int64_t> NonBlankLineNumbers(std::string_view bytes)
-{
-    std::vector<std::int64_t> numbers;
-    LineSplitter splitter(
-        [&numbers](std::string_view, std::int64_t lineNumber) { numbers.push_back(lineNumber); });
-    splitter.add(bytes);
-    splitter.finish();
-    return numbers;
-}
-
 ImageLines ReadImageLines(const std::string &path, const PieceReader &read, bool withLineNumbers)
 {
     RowMaker maker(withLineNumbers);

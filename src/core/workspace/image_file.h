@@ -44,10 +44,6 @@ ImageLines ImageLinesFromBytes(const std::string &path, const std::string &bytes
 // Splits file bytes into non-blank lines (no limits applied).
 std::vector<std::string> SplitNonBlankLines(std::string_view bytes);
 
-// The 1-based line number in the file of each line SplitNonBlankLines keeps, counting CR LF,
-// CR and LF each as one line end.
-std::vector<std::int64_t> NonBlankLineNumbers(std::string_view bytes);
-
 // Each row's record text followed by CR LF, handed to sink in pieces.
 void ForEachImagePiece(const records::RowList &rows, const io::ByteSink &sink);
 
