@@ -218,6 +218,13 @@ void ConvertTwiceStep(const Road &road)
     }
     CheckLabels(converted);
     Require(converted.ws.Modified, "a conversion modifies the image");
+    // The whole command derives checksums from the verified ones; one record alone sums afresh.
+    for (std::size_t rowIndex = 0; rowIndex < road.ws.Rows.size(); ++rowIndex) {
+        const auto alone =
+            tarnwick::transform::ConvertRecord(RecordText(road.ws.Rows[rowIndex]), startLayout);
+        Require(alone && *alone == RecordText(converted.ws.Rows[rowIndex]),
+            "the image converts as its records do one by one");
+    }
 
     Require(tarnwick::transform::ConvertLayout(converted.ws, prompter).has_value(),
         "a converted image converts back");

@@ -376,6 +376,45 @@ TEST(ConvertLayout, SelectedRowLeftFromALongerFileDoesNotStopIt)
     EXPECT_EQ(ws.SelectedRow, 0);
 }
 
+TEST(ConvertLayout, EveryRowGetsTheChecksumAFreshSumGives)
+{
+    // A clean image's checksums follow from the stored ones; these records are where that could
+    // go wrong: digits of either case, fields with characters that read as nothing, and a row
+    // whose stored checksum is wrong in an image with faults, which must be summed afresh.
+    struct Case
+    {
+        const char *what;
+        std::vector<std::string> records;
+        bool clean;
+    };
+    const Case cases[] = {
+        {"lower-case checksum and data", {":02400e00f93f78", ":0800000001ab02cd03ef040087"}, true},
+        {"a data pair that reads as nothing", {":020000000G00FE"}, true},
+        {"an address digit that is no hex digit", {":020G10000000EE"}, true},
+        {"the INHX8M example", ExampleRecords("blink-inhx8m.hex"), true},
+        {"the INHX16 example", ExampleRecords("blink-inhx16.hex"), true},
+        {"a wrong checksum", {":0400000083160313AA", ":02400e00f93f78"}, false},
+        {"a checksum that is no hex number", {":020000000000ZZ"}, false},
+    };
+    for (const auto &[what, records, clean] : cases) {
+        SCOPED_TRACE(what);
+        std::vector<std::string> image = records;
+        if (image.back() != ":00000001FF")
+            image.push_back(":00000001FF");
+        Workspace ws = VerifiedWorkspace(image);
+        ASSERT_EQ(ws.ErrorLog.empty(), clean) << ws.ErrorLog;
+        const Layout from = ws.FileFormat;
+        ScriptedPrompter prompter;
+        if (!ConvertLayout(ws, prompter))
+            FAIL() << prompter.questions.at(0).text;
+        for (std::size_t row = 0; row < image.size(); ++row) {
+            const auto expected = ConvertRecord(image[row], from);
+            ASSERT_TRUE(expected.has_value());
+            EXPECT_EQ(ws.Rows[row], RowLabel(static_cast<int>(row) + 1) + *expected);
+        }
+    }
+}
+
 namespace {
 
 // A workspace whose program part is its first programRows rows, with IoPin already set to pin,

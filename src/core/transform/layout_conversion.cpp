@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "core/records/hex_text.h"
 
@@ -99,17 +100,36 @@ std::string RefusalText(const UnconvertibleRow &unconvertible, records::Layout l
     return text;
 }
 
-// Rewrites a record of at least kShortestRecord characters where it stands: the record keeps
-// its length and its type, so no row needs a new allocation.
-void ConvertInPlace(char *record, std::size_t size, std::uint32_t newCountAndAddress)
+// The three bytes of count and address as they count in a checksum.
+unsigned FieldBytesSum(std::uint32_t countAndAddress)
 {
+    return (countAndAddress >> 16) + ((countAndAddress >> 8) & 0xFF) + (countAndAddress & 0xFF);
+}
+
+// Rewrites a record of at least kShortestRecord characters where it stands: the record keeps
+// its length and its type, so no row needs a new allocation. When its stored checksum is known
+// to be right, the new one follows from it: exchanging the bytes of whole words keeps every
+// data byte, so only what count and address add changes. Otherwise every byte is summed.
+void ConvertInPlace(char *record, std::size_t size, std::uint32_t newCountAndAddress,
+    bool storedChecksumRight = false)
+{
+    const std::size_t dataSize = size - kShortestRecord;
+    std::optional<unsigned> checksum;
+    if (storedChecksumRight && dataSize % 2 == 0) {
+        const unsigned high = records::HexDigitAt(record, size - 2);
+        const unsigned low = records::HexDigitAt(record, size - 1);
+        if (high < 16 && low < 16) // as a right checksum is stored
+            checksum = (high * 16 + low + records::ByteSum({record + 1, 6})
+                           - FieldBytesSum(newCountAndAddress))
+                & 0xFF;
+    }
+
     record[0] = ':';
     for (std::size_t digit = 6; digit >= 1; --digit, newCountAndAddress >>= 4)
         record[digit] = kHexDigits[newCountAndAddress & 0xF];
 
     // Rotating four characters by two exchanges the word's two bytes.
     char *data = record + kDataStart;
-    const std::size_t dataSize = size - kShortestRecord;
     std::size_t at = 0;
     for (; at + 4 <= dataSize; at += 4) {
         std::uint32_t word;
@@ -120,9 +140,10 @@ void ConvertInPlace(char *record, std::size_t size, std::uint32_t newCountAndAdd
     if (dataSize - at == 3) // a part word: its third character moves to the front
         std::rotate(data + at, data + at + 2, data + at + 3);
 
-    const unsigned checksum = (0x100 - records::ByteSum({record + 1, size - 3})) & 0xFF;
-    record[size - 2] = kHexDigits[checksum >> 4];
-    record[size - 1] = kHexDigits[checksum & 0xF];
+    if (!checksum)
+        checksum = (0x100 - records::ByteSum({record + 1, size - 3})) & 0xFF;
+    record[size - 2] = kHexDigits[*checksum >> 4];
+    record[size - 1] = kHexDigits[*checksum & 0xF];
 }
 
 std::uint32_t Scaled(std::uint32_t countAndAddress, bool halves)
@@ -189,6 +210,8 @@ std::optional<port::RowRange> ConvertLayout(ws::Workspace &ws, port::FrontEnd &f
     ws::SetStatus(ws, frontEnd, "Changing file format", ws::StatusColour::Blue);
     frontEnd.rowsAboutToChange();
     const bool halves = Halves(ws.FileFormat);
+    // The command is offered on a clean image only, and then every stored checksum is right.
+    const bool verifiedClean = ws.ErrorLog.empty();
     port::RowRange rewritten;
     for (int rowIndex = 0; rowIndex < ws.RowCount(); ++rowIndex) {
         const auto index = static_cast<std::size_t>(rowIndex);
@@ -197,8 +220,8 @@ std::optional<port::RowRange> ConvertLayout(ws::Workspace &ws, port::FrontEnd &f
             continue;
         const std::uint32_t scaled = Scaled(CountAndAddress(record), halves);
         if (record.size() >= kShortestRecord)
-            ConvertInPlace(
-                ws.Rows.characters(index).data() + records::kRowLabelWidth, record.size(), scaled);
+            ConvertInPlace(ws.Rows.characters(index).data() + records::kRowLabelWidth,
+                record.size(), scaled, verifiedClean);
         else
             records::ReplaceRecord(ws.Rows, index, ConvertedShortRecord(Body(record), scaled));
         rewritten.add(rowIndex);
