@@ -14,7 +14,15 @@ TEST(RecordChecksum, MatchesWorkedExamples)
     const std::pair<std::string, std::string> cases[] = {{"00000001", "FF"}, {"0200000001", "FD"},
         {"02400E00F13F", "80"}, {"FF01", "00"}, {"0a0b", "EB"}, {"0A0B", "EB"}, {"ABC", "49"},
         {"G1", "00"}, {"", "00"}, {"0F", "F1"}, {"1G", "FF"}, {"A", "F6"}, {"0g0a", "F6"},
-        {"zz10\x80\xff", "F0"}};
+        {"zz10\x80\xff", "F0"},
+        // Long enough to be read sixteen digits at a time, with a character that is no hex
+        // digit as the last of the first sixteen, the first of the next, among characters from
+        // 80 hex, and next to each range of digits.
+        {"0123456789abcdefABCDEF0123456789", "80"}, {"0123456789ABCDE/0123456789ABCDEF", "61"},
+        {"0123456789ABCDEF:123456789ABCDEF", "81"}, {"01234\200789ABCDEF0123", "27"},
+        {"0123456789ABCDE@", "21"}, {"`123456789abcdef", "41"}, {"G123456789abcdef", "41"},
+        {"0123456789abcdeg", "21"}, {"1020304050607080901", "2F"},
+        {"0123456789abcdef0123456789abcdef0123456789abcdef0a", "B6"}};
     for (const auto &[text, expected] : cases) {
         SCOPED_TRACE(text);
         EXPECT_EQ(RecordChecksum(text), expected);

@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarnwick::records {
 
 inline constexpr unsigned char kNotHexDigit = 0xFF;
@@ -37,15 +41,46 @@ inline unsigned PairValue(unsigned high, unsigned low)
     return low < 16 ? high * 16 + low : high;
 }
 
+#if defined(__SSE2__)
+// The bytes sixteen characters spell, added to sum; false, adding nothing, unless all sixteen
+// are hex digits.
+inline bool AddSixteenDigits(const char *text, unsigned &sum)
+{
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
+    // Signed compares: a character from 80 hex up is below '0' and below 'a'.
+    const __m128i isDigit = _mm_and_si128(
+        _mm_cmpgt_epi8(c, _mm_set1_epi8('0' - 1)), _mm_cmplt_epi8(c, _mm_set1_epi8('9' + 1)));
+    const __m128i lower = _mm_or_si128(c, _mm_set1_epi8(0x20));
+    const __m128i isLetter = _mm_and_si128(_mm_cmpgt_epi8(lower, _mm_set1_epi8('a' - 1)),
+        _mm_cmplt_epi8(lower, _mm_set1_epi8('f' + 1)));
+    if (_mm_movemask_epi8(_mm_or_si128(isDigit, isLetter)) != 0xFFFF)
+        return false;
+    // A letter's low four bits are 1 to 6 for A to F.
+    const __m128i values = _mm_add_epi8(
+        _mm_and_si128(c, _mm_set1_epi8(0x0F)), _mm_and_si128(isLetter, _mm_set1_epi8(9)));
+    // Each 16-bit lane holds a pair, its high digit in the low byte: the byte it spells.
+    const __m128i bytes =
+        _mm_add_epi16(_mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4),
+            _mm_srli_epi16(values, 8));
+    const __m128i halves = _mm_sad_epu8(bytes, _mm_setzero_si128());
+    sum += static_cast<unsigned>(_mm_cvtsi128_si32(halves) + _mm_extract_epi16(halves, 4));
+    return true;
+}
+#endif
+
 // The sum of the bytes text spells two digits at a time, a last lone digit counting as itself:
-// what RecordChecksum sums. Every record is summed by verification and by each conversion, so
-// four digits go at once when all four are hex digits.
+// what RecordChecksum sums. Every record is summed by verification, so sixteen digits (with
+// SSE2) or four go at once while all are hex digits.
 inline unsigned ByteSum(std::string_view text)
 {
     const char *digits = text.data();
     const std::size_t size = text.size();
     unsigned sum = 0;
     std::size_t i = 0;
+#if defined(__SSE2__)
+    while (i + 16 <= size && AddSixteenDigits(digits + i, sum))
+        i += 16;
+#endif
     for (; i + 4 <= size; i += 4) {
         const unsigned d0 = HexDigitAt(digits, i), d1 = HexDigitAt(digits, i + 1);
         const unsigned d2 = HexDigitAt(digits, i + 2), d3 = HexDigitAt(digits, i + 3);
