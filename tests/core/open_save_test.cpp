@@ -99,6 +99,37 @@ TEST(ReadImageLines, CountsEveryLineOnceWhateverItsEnd)
     }
 }
 
+TEST(ReadImageLines, FindsALineEndWhereverItFallsInALongLine)
+{
+    // Line ends are searched many bytes at a time, and fewer near the end of a piece: each kind
+    // of line end goes at every place of the first 150 bytes, after a line that leaves the
+    // search starting elsewhere, with a short or a long line after it.
+    const std::string befores[] = {"", "p\n", "pp\r\n", "ppp\r"};
+    const std::pair<std::string, std::string> ends[] = {
+        {"\r", "CR"}, {"\n", "LF"}, {"\r\n", "CR LF"}};
+    const std::string afters[] = {"z", std::string(150, 'z')};
+    for (const std::string &before : befores) {
+        for (const auto &[end, endName] : ends) {
+            for (const std::string &after : afters) {
+                for (std::size_t length = 1; length <= 150; ++length) {
+                    const std::string line(length, 'x');
+                    const std::string bytes = before + line + end + after;
+                    SCOPED_TRACE(std::to_string(before.size()) + " bytes, " + std::to_string(length)
+                        + " bytes, " + endName + ", " + std::to_string(after.size()) + " bytes");
+                    std::vector<std::string> lines = {line, after};
+                    std::vector<std::int64_t> numbers = {1, 2};
+                    if (!before.empty()) {
+                        lines.insert(lines.begin(), before.substr(0, before.find_first_of("\r\n")));
+                        numbers.push_back(3);
+                    }
+                    EXPECT_EQ(SplitNonBlankLines(bytes), lines);
+                    EXPECT_EQ(LineNumbersOf(bytes), numbers);
+                }
+            }
+        }
+    }
+}
+
 TEST(ReadImageLines, LinesCutBetweenPiecesAreListedWhole)
 {
     // Each file is read whole, then in two pieces cut at every place (inside a line, between

@@ -2,7 +2,11 @@
 #include "core/workspace/image_file.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/io/file_reader.h"
 #include "core/records/row.h"
@@ -17,6 +21,38 @@ bool IsBlank(std::string_view line)
     return line.find_first_not_of(' ') == std::string::npos;
 }
 
+// Where the first CR or LF at or after from lies in text, or text's size when none does. Every
+// byte of an image passes here, so with SSE2 sixteen are compared with both at once.
+std::size_t LineEndFrom(std::string_view text, std::size_t from)
+{
+    const char *bytes = text.data();
+    const std::size_t size = text.size();
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    const auto endsIn = [&](std::size_t at) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + at));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, cr), _mm_cmpeq_epi8(block, lf))));
+    };
+    // Sixty-four bytes a step through long lines, then sixteen.
+    for (; from + 64 <= size; from += 64) {
+        const std::uint64_t ends = endsIn(from) | std::uint64_t{endsIn(from + 16)} << 16
+            | std::uint64_t{endsIn(from + 32)} << 32 | std::uint64_t{endsIn(from + 48)} << 48;
+        if (ends != 0)
+            return from + static_cast<std::size_t>(__builtin_ctzll(ends));
+    }
+    for (; from + 16 <= size; from += 16) {
+        if (const unsigned ends = endsIn(from))
+            return from + static_cast<std::size_t>(__builtin_ctz(ends));
+    }
+#endif
+    for (; from < size; ++from) {
+        if (bytes[from] == '\r' || bytes[from] == '\n')
+            return from;
+    }
+    return size;
+}
+
 // Splits bytes handed over in pieces into lines: CR and LF each end a line, and a line of
 // blanks only is skipped. Each non-blank line goes to onLine with its 1-based line number in
 // the file, where CR LF, CR and LF each count as one line end.
@@ -28,21 +64,9 @@ public:
     void add(std::string_view piece)
     {
         const std::size_t size = piece.size();
-        // The next CR and the next LF, each found by memchr and kept until the scan passes it:
-        // two fast searches instead of looking every byte up in the set of line ends.
-        const auto next = [piece, size](char lineEnd, std::size_t from) {
-            const void *found = std::memchr(piece.data() + from, lineEnd, size - from);
-            return found ? static_cast<std::size_t>(static_cast<const char *>(found) - piece.data())
-                         : size;
-        };
-        std::size_t nextCr = next('\r', 0), nextLf = next('\n', 0);
         std::size_t start = 0;
         while (start < size) {
-            if (nextCr < start)
-                nextCr = next('\r', start);
-            if (nextLf < start)
-                nextLf = next('\n', start);
-            const std::size_t end = std::min(nextCr, nextLf);
+            const std::size_t end = LineEndFrom(piece, start);
             if (end == size) {
                 m_unfinished.append(piece.substr(start)); // the line goes on in the next piece
                 return;
