@@ -105,6 +105,29 @@ TEST(ConvertRecord, Inhx16CountOf80WordsOrMoreCannotBeDoubled)
     EXPECT_TRUE(ConvertRecord(":FE000000" + std::string(508, '0') + "02", Layout::Inhx8m));
 }
 
+TEST(ConvertRecord, SwapsTheBytesOfEveryWordWhateverTheRecordsLength)
+{
+    // Words are swapped several at a time, then one at a time: every count from none to past
+    // the widest step, in both directions, against the byte swap of the record text helpers.
+    using tarnwick::records::RecordChecksum;
+    using tarnwick::records::SwapWordBytes;
+    using tarnwick::records::ToHex;
+    for (int words = 0; words <= 20; ++words) {
+        std::string data;
+        for (int word = 0; word < words; ++word)
+            data += ToHex(static_cast<std::uint64_t>((0x1234 + word * 0x1111) & 0xFFFF), 4);
+        const std::string swapped = SwapWordBytes(data, false);
+        const std::string wideBody = ToHex(static_cast<std::uint64_t>(words), 2) + "001000" + data;
+        const std::string narrowBody =
+            ToHex(static_cast<std::uint64_t>(2 * words), 2) + "002000" + swapped;
+        SCOPED_TRACE(std::to_string(words) + " words");
+        EXPECT_EQ(ConvertRecord(":" + wideBody + RecordChecksum(wideBody), Layout::Inhx16),
+            ":" + narrowBody + RecordChecksum(narrowBody));
+        EXPECT_EQ(ConvertRecord(":" + narrowBody + RecordChecksum(narrowBody), Layout::Inhx8m),
+            ":" + wideBody + RecordChecksum(wideBody));
+    }
+}
+
 TEST(CheckRecord, RefusesRecordsWhoseConvertedCountOrAddressWouldNotDescribeThem)
 {
     struct Case

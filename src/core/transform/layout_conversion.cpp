@@ -7,6 +7,10 @@
 #include <cstring>
 #include <optional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/records/hex_text.h"
 
 namespace tarnwick::transform {
@@ -128,9 +132,17 @@ void ConvertInPlace(char *record, std::size_t size, std::uint32_t newCountAndAdd
     for (std::size_t digit = 6; digit >= 1; --digit, newCountAndAddress >>= 4)
         record[digit] = kHexDigits[newCountAndAddress & 0xF];
 
-    // Rotating four characters by two exchanges the word's two bytes.
+    // Rotating four characters by two exchanges the word's two bytes: with SSE2, four words at
+    // once by exchanging the two-character halves of each.
     char *data = record + kDataStart;
     std::size_t at = 0;
+#if defined(__SSE2__)
+    for (; at + 16 <= dataSize; at += 16) {
+        __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + at));
+        words = _mm_shufflehi_epi16(_mm_shufflelo_epi16(words, 0xB1), 0xB1);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(data + at), words);
+    }
+#endif
     for (; at + 4 <= dataSize; at += 4) {
         std::uint32_t word;
         std::memcpy(&word, data + at, 4);
