@@ -2,6 +2,7 @@
 #include "core/workspace/image_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #if defined(__SSE2__)
@@ -39,11 +40,11 @@ std::size_t LineEndFrom(std::string_view text, std::size_t from)
         const std::uint64_t ends = endsIn(from) | std::uint64_t{endsIn(from + 16)} << 16
             | std::uint64_t{endsIn(from + 32)} << 32 | std::uint64_t{endsIn(from + 48)} << 48;
         if (ends != 0)
-            return from + static_cast<std::size_t>(__builtin_ctzll(ends));
+            return from + static_cast<std::size_t>(std::countr_zero(ends));
     }
     for (; from + 16 <= size; from += 16) {
         if (const unsigned ends = endsIn(from))
-            return from + static_cast<std::size_t>(__builtin_ctz(ends));
+            return from + static_cast<std::size_t>(std::countr_zero(ends));
     }
 #endif
     for (; from < size; ++from) {
