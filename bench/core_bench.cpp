@@ -65,13 +65,13 @@ const Job kJobs[] = {
     {"verify",
         [](benchmark::State &state, const Image &image) {
             Workspace ws = Opened(image);
-            if (!ws.ErrorLog.empty()) {
+            if (!ws.Clean()) {
                 state.SkipWithError("the image is not clean");
                 return;
             }
             for (auto _ : state) {
                 workspace::Verify(ws);
-                benchmark::DoNotOptimize(ws.ErrorLog.data());
+                benchmark::DoNotOptimize(ws.Facts.faults.data());
             }
         }},
     // The bytes a save writes, in the pieces it hands to the file.
@@ -98,7 +98,7 @@ const Job kJobs[] = {
                 state.PauseTiming();
                 ws = opened;
                 state.ResumeTiming();
-                if (!transform::ConvertLayout(ws, prompter)) {
+                if (transform::ConvertLayout(ws, prompter).refused) {
                     state.SkipWithError("the image cannot be converted");
                     break;
                 }
@@ -118,9 +118,8 @@ const Job kJobs[] = {
             for (auto _ : state) {
                 state.PauseTiming();
                 ws = opened; // reuses the rows' storage: no row is freed while timed
-                ws.IoPin = (opened.IoPin + 1) % workspace::kNoPin;
                 state.ResumeTiming();
-                transform::RemapIoPin(ws, prompter, opened.IoPin);
+                transform::MovePin(ws, prompter, (opened.IoPin + 1) % workspace::kNoPin);
                 benchmark::DoNotOptimize(ws.Rows);
             }
         }},

@@ -32,13 +32,15 @@ bool IsClean(const bench::ImageShape &shape, bench::Layout layout)
     workspace::StartUp(ws, nobody);
     ws.Rows = std::move(image.rows);
     workspace::Verify(ws);
-    const bool clean = ws.ErrorLog.empty() && ws.FileFormat == layout && ws.IoPin == 3
+    const workspace::ConfigFacts *config = ws.Facts.config();
+    const bool clean = ws.Clean() && ws.FileFormat == layout && ws.IoPin == 3
         && ws.RowCount() == shape.programRecords + 4 && ws.ConfigRow == shape.programRecords + 2
-        && ws.View.CFG_OSC == "XT";
+        && config && config->oscillator == workspace::Oscillator::XT;
     if (!clean) {
         std::fprintf(stderr, "%s: %d rows, %s, pin %d, config row %d, %s\n%s", name.c_str(),
             ws.RowCount(), std::string(records::LayoutName(ws.FileFormat)).c_str(), ws.IoPin,
-            ws.ConfigRow, ws.View.CFG_OSC.c_str(), ws.ErrorLog.substr(0, 400).c_str());
+            ws.ConfigRow, config ? "a configuration word" : "no configuration word",
+            workspace::ErrorLogText(ws.Facts.faults).substr(0, 400).c_str());
     }
     return clean;
 }

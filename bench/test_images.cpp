@@ -116,4 +116,21 @@ std::string FileName(const ImageShape &shape, Layout layout)
     return shape.name + "-" + FileTag(layout) + ".hex";
 }
 
+std::string MakeHugeImage()
+{
+    const std::string chip = MakeImage(Shapes().front(), Layout::Inhx16);
+    std::string words;
+    for (std::size_t start = 0, end; (end = chip.find("\r\n", start)) != std::string::npos;
+         start = end + 2) {
+        const std::string_view record = std::string_view(chip).substr(start, end - start);
+        if (record.substr(7, 2) == "00" && record.substr(3, 2) < "20") // program memory
+            words += record.substr(9, record.size() - 11);
+    }
+    const std::string row = ":00000000" + words + "00\r\n";
+    std::string image;
+    while (image.size() + row.size() <= 16u << 20)
+        image += row;
+    return image + ":00000001FF\r\n";
+}
+
 } // namespace tarnwick::bench

@@ -29,4 +29,8 @@ std::string MakeImage(const ImageShape &shape, Layout layout);
 std::string FileTag(Layout layout);
 std::string FileName(const ImageShape &shape, Layout layout);
 
+// 16 MiB of INHX16 rows that each hold the chip's 1024 program words, far more than a record's
+// count byte can say, and an end-of-file record: the largest image the programs open.
+std::string MakeHugeImage();
+
 } // namespace tarnwick::bench

@@ -26,25 +26,6 @@ struct Image
     std::size_t size;
 };
 
-// 16 MiB of rows that each hold the chip's 1024 program words, far more than a record's count
-// byte can say: a listing of four million lines.
-std::string MakeHugeImage()
-{
-    const std::string chip = bench::MakeImage(bench::Shapes().front(), bench::Layout::Inhx16);
-    std::string words;
-    for (std::size_t start = 0, end; (end = chip.find("\r\n", start)) != std::string::npos;
-         start = end + 2) {
-        const std::string_view record = std::string_view(chip).substr(start, end - start);
-        if (record.substr(7, 2) == "00" && record.substr(3, 2) < "20") // program memory
-            words += record.substr(9, record.size() - 11);
-    }
-    const std::string row = ":00000000" + words + "00\r\n";
-    std::string image;
-    while (image.size() + row.size() <= 16u << 20)
-        image += row;
-    return image + ":00000001FF\r\n";
-}
-
 // One record of a megabyte: a single row the list must size and paint.
 std::string MakeLongLineImage()
 {
@@ -165,7 +146,7 @@ int main(int argc, char **argv)
         }
     }
     const std::size_t shapedImages = images.size();
-    if (!addImage("16mib-inhx16", "16mib-inhx16.hex", MakeHugeImage())
+    if (!addImage("16mib-inhx16", "16mib-inhx16.hex", bench::MakeHugeImage())
         || !addImage("1mb-line", "1mb-line.hex", MakeLongLineImage()))
         return 2;
     for (std::size_t i = 0; i < images.size(); ++i) {

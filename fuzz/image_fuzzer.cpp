@@ -157,14 +157,15 @@ void VerifyStep(Road &road)
     Require(ws.ConfigRow >= 0 && ws.ConfigRow <= ws.RowCount(), "ConfigRow is a row or none");
     Require(ws.LastProgramRow >= 0 && ws.LastProgramRow <= ws.RowCount(),
         "LastProgramRow is a row or none");
-    Require(ws.View.ViewerrorsEnabled != ws.ErrorLog.empty(), "View errors offered with faults");
-    Require(!ws.View.IO_PINEnabled || (ws.ErrorLog.empty() && ws.IoPin != kNoPin),
+    Require(ws.Commands.viewErrors != ws.Clean(), "View errors offered with faults");
+    Require(!ws.Commands.pinSelector || (ws.Clean() && ws.IoPin != kNoPin),
         "pin relocation offered only on a clean image with a pin");
+    const std::string log = tarnwick::workspace::ErrorLogText(ws.Facts.faults);
     std::size_t start = 0;
-    while (start < ws.ErrorLog.size()) {
-        const std::size_t end = ws.ErrorLog.find("\r\n", start);
+    while (start < log.size()) {
+        const std::size_t end = log.find("\r\n", start);
         Require(end != std::string::npos, "every report line ends with CR LF");
-        Require(ws.ErrorLog.compare(start, 4, "Row ") == 0, "every report line names its row");
+        Require(log.compare(start, 4, "Row ") == 0, "every report line names its row");
         Require(end - start >= 39, "report lines are padded");
         start = end + 2;
     }
@@ -210,9 +211,9 @@ void ConvertTwiceStep(const Road &road)
     Road converted = road;
     tarnwick::testing::ScriptedPrompter prompter;
     const Layout startLayout = road.ws.FileFormat;
-    if (!tarnwick::transform::ConvertLayout(converted.ws, prompter)) {
-        Require(prompter.questions.size() == 1 && converted.ws.Rows == road.ws.Rows
-                && converted.ws.FileFormat == startLayout && !converted.ws.Modified,
+    if (tarnwick::transform::ConvertLayout(converted.ws, prompter).refused) {
+        Require(converted.ws.Rows == road.ws.Rows && converted.ws.FileFormat == startLayout
+                && !converted.ws.Modified,
             "a refused conversion says so and changes nothing");
         return;
     }
@@ -226,7 +227,7 @@ void ConvertTwiceStep(const Road &road)
             "the image converts as its records do one by one");
     }
 
-    Require(tarnwick::transform::ConvertLayout(converted.ws, prompter).has_value(),
+    Require(!tarnwick::transform::ConvertLayout(converted.ws, prompter).refused,
         "a converted image converts back");
     CheckLabels(converted);
     Require(converted.ws.FileFormat == startLayout, "two conversions give the starting layout");
@@ -260,8 +261,7 @@ void RelocateStep(const Road &road)
     tarnwick::testing::ScriptedPrompter nobody;
     for (int pin = 0; pin < kNoPin; ++pin) {
         Road moved = road;
-        moved.ws.IoPin = pin;
-        tarnwick::transform::RemapIoPin(moved.ws, nobody, road.ws.IoPin);
+        tarnwick::transform::MovePin(moved.ws, nobody, pin);
         CheckLabels(moved);
         for (std::size_t rowIndex = static_cast<std::size_t>(road.ws.LastProgramRow);
              rowIndex < road.ws.Rows.size(); ++rowIndex)
@@ -269,9 +269,9 @@ void RelocateStep(const Road &road)
                 moved.ws.Rows[rowIndex] == road.ws.Rows[rowIndex], "rows after the program stay");
         Workspace check = moved.ws;
         Verify(check);
-        Require(check.ErrorLog.empty(), "a relocated image verifies clean");
+        Require(check.Clean(), "a relocated image verifies clean");
         Road again = moved;
-        tarnwick::transform::RemapIoPin(again.ws, nobody, pin);
+        tarnwick::transform::MovePin(again.ws, nobody, pin);
         Require(again.ws.Rows == moved.ws.Rows, "relocating twice to one pin is relocating once");
         if (pin != road.ws.IoPin)
             continue;
@@ -315,7 +315,7 @@ void ConfigStep(const Road &road)
     tarnwick::editing::AfterEditorClosed(edited.ws, tarnwick::editing::Editor::Config);
     CheckLabels(edited);
     Require(edited.ws.Modified, "the configuration editor modifies the image");
-    Require(edited.ws.ErrorLog.empty(), "a rebuilt configuration record verifies clean");
+    Require(edited.ws.Clean(), "a rebuilt configuration record verifies clean");
     Require(edited.ws.Rows[static_cast<std::size_t>(rowIndex)].size()
             == road.ws.Rows[static_cast<std::size_t>(rowIndex)].size(),
         "the configuration record keeps its length");
@@ -353,7 +353,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ListStep(road);
     VerifyStep(road);
     SaveUnchangedStep(road);
-    if (!road.ws.ErrorLog.empty()) {
+    if (!road.ws.Clean()) {
         DisasmStep(road); // the disassembler also lists a faulty image, after asking
         return 0;
     }

@@ -21,10 +21,12 @@
 #include "core/keycode/converter_checks.h"
 #include "core/port/front_end.h"
 #include "core/records/chip.h"
+#include "core/records/hex_text.h"
 #include "core/transform/layout_conversion.h"
 #include "core/transform/pin_relocation.h"
 #include "core/workspace/image_file.h"
 #include "core/workspace/open_save.h"
+#include "core/workspace/verify.h"
 #include "core/workspace/workspace.h"
 #include "tarnwick/version.h"
 
@@ -70,20 +72,18 @@ Exit status: 0 success and a clean image; 1 the image has faults or the command 
 refused for a reason in the image; 2 usage error, or a file that cannot be read or written.
 )";
 
-// Questions have no one to answer them here: messages go to stderr, and any question is
-// answered as the safe default (No, Cancel or OK). With --json, a refusal's text is kept for
-// the document instead.
+// Questions have no one to answer them here: messages go to stderr (not with --json, whose
+// document says what happened), and any question is answered as the safe default (No, Cancel
+// or OK).
 class StderrFrontEnd : public port::FrontEnd
 {
 public:
     explicit StderrFrontEnd(std::ostream &err) : m_err(err) { }
 
     bool quiet = false;
-    std::string lastMessage;
 
     Answer ask(const std::string &text, Buttons buttons, Icon) override
     {
-        lastMessage = text;
         if (!quiet) {
             std::string line = text;
             std::replace(line.begin(), line.end(), '\n', ':');
@@ -122,7 +122,6 @@ struct Context
     StderrFrontEnd frontEnd;
     Workspace ws;
     std::string image;                            // IMAGE as given, for headers and documents
-    std::vector<std::int64_t> lineNumbers;        // each row's line in the file
     records::Chip chip = records::Chip::Pic16C84; // how the configuration word is read
 
     std::string option(const std::string &name) const
@@ -166,24 +165,55 @@ struct InfoValue
     bool number;
 };
 
+// A last location as info prints it: four hex digits, or the text for none (also for 0).
+std::string LocationText(const std::optional<std::int64_t> &location, const char *none)
+{
+    if (!location || *location == 0)
+        return none;
+    return records::ToHex(static_cast<std::uint64_t>(*location), 4);
+}
+
+// The ID words as stored, four hex digits each, high byte first, between single blanks.
+std::string IdWordsText(const workspace::ImageFacts &facts)
+{
+    if (!facts.idWords)
+        return "No ID words";
+    const std::string &stored = facts.idWords->stored;
+    if (records::RulesOf(facts.layout).idWords == records::ByteOrder::LowFirst) {
+        std::string text = records::SwapWordBytes(stored, true);
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        return text;
+    }
+    std::string text = stored.substr(0, 4);
+    for (std::size_t first = 4; first < 16; first += 4)
+        text.append(" ").append(first < stored.size() ? stored.substr(first, 4) : "");
+    return text;
+}
+
 std::vector<InfoValue> InfoValues(const Workspace &ws)
 {
-    std::string idWords = ws.View.IDWords;
-    while (!idWords.empty() && idWords.back() == ' ')
-        idWords.pop_back();
+    const workspace::ImageFacts &facts = ws.Facts;
+    const editing::ConfigSettings shown = editing::ShownSettings(facts);
+    const bool mixed = std::any_of(
+        facts.configs.begin(), facts.configs.end(), [](const workspace::ConfigFacts &config) {
+            return config.protection == records::CodeProtection::Mixed;
+        });
     return {
         {"Format", "layout", std::string(records::LayoutName(ws.FileFormat)), false},
         {"Rows", "rows", std::to_string(ws.RowCount()), true},
-        {"Last program location", "lastProgramLocation", ws.View.LastProgLoc, false},
-        {"Last data location", "lastDataLocation", ws.View.LastDataLoc, false},
-        {"ID words", "idWords", idWords, false},
+        {"Last program location", "lastProgramLocation",
+            LocationText(facts.lastProgramWord, "No program words"), false},
+        {"Last data location", "lastDataLocation",
+            LocationText(facts.lastEepromAddress, "No data words"), false},
+        {"ID words", "idWords", IdWordsText(facts), false},
         {"Chip", "chip", std::string(records::RulesOf(ws.Chip).name), false},
-        {"Oscillator", "oscillator", ws.View.CFG_OSC, false},
-        {"Watchdog", "watchdog", OnOff(ws.View.CFG_WDT), false},
-        {"Power-up timer", "powerUpTimer", OnOff(ws.View.CFG_PWRT), false},
+        {"Oscillator", "oscillator", shown.CFG_OSC, false},
+        {"Watchdog", "watchdog", OnOff(shown.CFG_WDT), false},
+        {"Power-up timer", "powerUpTimer", OnOff(shown.CFG_PWRT), false},
         // A half-protected chip is named as such, so nobody programs it unknowingly.
-        {"Code protection", "codeProtection",
-            ws.View.CpMixed ? std::string("mixed") : OnOff(ws.View.CFG_CP), false},
+        {"Code protection", "codeProtection", mixed ? std::string("mixed") : OnOff(shown.CFG_CP),
+            false},
         {"I/O pin", "ioPin",
             ws.IoPin == workspace::kNoPin ? std::string("none") : "RB" + std::to_string(ws.IoPin),
             false},
@@ -203,15 +233,14 @@ std::string ImageDocument(const Context &context, const std::optional<std::strin
         doc += value.number ? value.text : JsonLatin1(value.text);
     }
     doc += ",\"faults\":[";
-    for (std::size_t i = 0; i < ws.Faults.size(); ++i) {
-        const workspace::Fault &fault = ws.Faults[i];
-        const std::int64_t rowIndex = fault.rowNumber - 1;
-        const bool listed =
-            rowIndex >= 0 && rowIndex < static_cast<std::int64_t>(context.lineNumbers.size());
+    const std::vector<workspace::Fault> &faults = ws.Facts.faults;
+    for (std::size_t i = 0; i < faults.size(); ++i) {
+        const workspace::Fault &fault = faults[i];
+        // A fault past the last row (a missing end-of-file record) has no line of its own here.
+        const bool listed = fault.lineNumber && fault.rowNumber <= ws.RowCount();
         doc += i ? ",{" : "{";
         doc += "\"row\":" + std::to_string(fault.rowNumber) + ",\"line\":";
-        doc += listed ? std::to_string(context.lineNumbers[static_cast<std::size_t>(rowIndex)])
-                      : "null";
+        doc += listed ? std::to_string(*fault.lineNumber) : "null";
         doc += ",\"message\":" + JsonLatin1(fault.message) + "}";
     }
     doc += "]";
@@ -237,7 +266,6 @@ bool LoadImage(Context &context, const std::string &path)
         return io::ReadFilePieces(path, maxBytes, sizeKnown, sink);
     };
     workspace::ImageLines image = workspace::ReadImageLines(path, read, context.json);
-    context.lineNumbers = std::move(image.lineNumbers);
     return workspace::OpenImageLines(context.ws, context.frontEnd, path, std::move(image));
 }
 
@@ -288,12 +316,12 @@ int Refuse(Context &context, const std::string &message)
 // Commands that only work on a clean image print its report and stop otherwise.
 std::optional<int> RefuseFaultyImage(Context &context)
 {
-    if (context.ws.ErrorLog.empty())
+    if (context.ws.Clean())
         return std::nullopt;
     if (context.json)
         context.err << ImageDocument(context, std::string("the image has faults"));
     else
-        context.err << ReportText(context.ws.ErrorLog);
+        context.err << ReportText(workspace::ErrorLogText(context.ws.Facts.faults));
     return kExitFaulty;
 }
 
@@ -318,8 +346,10 @@ int Convert(Context &context)
         return WriteImage(context, kExitClean); // already there: the image as it stands
     if (wanted && records::RulesOf(layout).convertsTo != *wanted)
         return Refuse(context, "the image's layout is not known");
-    if (!transform::ConvertLayout(context.ws, context.frontEnd))
-        return context.json ? Refuse(context, context.frontEnd.lastMessage) : kExitFaulty;
+    const transform::ConversionOutcome outcome =
+        transform::ConvertLayout(context.ws, context.frontEnd);
+    if (outcome.refused)
+        return Refuse(context, transform::RefusalText(*outcome.refused, layout));
     return WriteImage(context, kExitClean);
 }
 
@@ -335,11 +365,8 @@ int Pin(Context &context)
     if (context.ws.IoPin == workspace::kNoPin)
         return Refuse(context, "no port B pin is driven in this image");
     const int pin = to[0] - '0';
-    if (pin != context.ws.IoPin) {
-        const int fromPin = context.ws.IoPin;
-        context.ws.IoPin = pin;
-        transform::RemapIoPin(context.ws, context.frontEnd, fromPin);
-    }
+    if (pin != context.ws.IoPin)
+        transform::MovePin(context.ws, context.frontEnd, pin);
     return WriteImage(context, kExitClean);
 }
 
@@ -379,12 +406,12 @@ int Config(Context &context)
     editing::ConfirmConfigEdit(ws, context.frontEnd, edit, settings);
     editing::AfterEditorClosed(ws, editing::Editor::Config);
     const int status = WriteImage(context, kExitClean);
-    if (status != kExitClean || ws.ErrorLog.empty())
+    if (status != kExitClean || ws.Clean())
         return status;
     if (context.json)
         context.err << ImageDocument(context, std::nullopt);
     else
-        context.err << ReportText(ws.ErrorLog);
+        context.err << ReportText(workspace::ErrorLogText(ws.Facts.faults));
     return kExitFaulty;
 }
 
@@ -392,7 +419,7 @@ int Disasm(Context &context)
 {
     if (auto failed = LoadSingleImage(context))
         return *failed;
-    const bool faulty = !context.ws.ErrorLog.empty();
+    const bool faulty = !context.ws.Clean();
     if (faulty)
         context.err
             << "tarnwick-cli: warning: the image has faults, so the disassembled code may be "
@@ -487,14 +514,15 @@ int ForEachImage(Context &context, const std::function<void(Context &)> &print)
             context.out << ImageDocument(context, std::nullopt);
         else
             print(context);
-        worst = std::max(worst, context.ws.ErrorLog.empty() ? kExitClean : kExitFaulty);
+        worst = std::max(worst, context.ws.Clean() ? kExitClean : kExitFaulty);
     }
     return worst;
 }
 
 int Verify(Context &context)
 {
-    return ForEachImage(context, [](Context &c) { c.out << ReportText(c.ws.ErrorLog); });
+    return ForEachImage(context,
+        [](Context &c) { c.out << ReportText(workspace::ErrorLogText(c.ws.Facts.faults)); });
 }
 
 int Info(Context &context)
@@ -507,7 +535,7 @@ int Info(Context &context)
                 continue;
             PrintField(c.out, value.label, value.text);
         }
-        PrintField(c.out, "Faults", std::to_string(c.ws.Faults.size()));
+        PrintField(c.out, "Faults", std::to_string(c.ws.Facts.faults.size()));
     });
 }
 

@@ -21,7 +21,6 @@
 namespace tarnwick::ui {
 
 namespace kc = tarnwick::keycode;
-namespace ws = tarnwick::workspace;
 
 namespace {
 
@@ -217,7 +216,7 @@ void Convert::showEvent(QShowEvent *event)
 
 void Convert::Form_Load()
 {
-    m_status.SetStatus("Hex / Vantrel conversion", ws::StatusColour::Black);
+    m_status.SetStatus(workspace::Activity::ConvertingKeys);
     CentreOver(this, parentWidget());
 }
 

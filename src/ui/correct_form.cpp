@@ -71,7 +71,7 @@ CorrectForm::CorrectForm(workspace::Workspace &ws, port::FrontEnd &frontEnd,
 
     // Load
     editing::LoadRowEditor(m_ws, m_frontEnd);
-    setWindowTitle(QString::fromStdString(editing::RowEditorCaption(m_ws.EditRow)));
+    setWindowTitle(QStringLiteral("Tarnwick - Editing row %1").arg(m_ws.EditRow + 1));
 }
 
 void CorrectForm::showEvent(QShowEvent *event)

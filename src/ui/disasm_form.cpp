@@ -21,8 +21,6 @@
 
 namespace tarnwick::ui {
 
-namespace ws = tarnwick::workspace;
-
 // Paints each item's TAB-separated fields at tab stops, so the columns line up in any font.
 class TabStopDelegate : public QStyledItemDelegate
 {
@@ -80,7 +78,7 @@ private:
 };
 
 Disasm::Disasm(
-    const ws::Workspace &ws, port::FrontEnd &frontEnd, StatusLine &status, QWidget *owner)
+    const workspace::Workspace &ws, port::FrontEnd &frontEnd, StatusLine &status, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_ws(ws),
       m_frontEnd(frontEnd), m_status(status)
 {
@@ -129,11 +127,11 @@ void Disasm::showEvent(QShowEvent *event)
 
 void Disasm::Form_Load()
 {
-    m_status.SetStatus("Disassembing file", ws::StatusColour::Blue);
+    m_status.SetStatus(workspace::Activity::Disassembling);
     CentreOver(this, parentWidget());
     m_tabStops->fitColumns(m_ws, m_list->font());
     m_list->setModel(new ListingModel(m_ws, m_list));
-    m_status.SetStatus("View disassembled code", ws::StatusColour::Black);
+    m_status.SetStatus(workspace::Activity::ViewingDisassembly);
 }
 
 void Disasm::Save_Click()

@@ -16,28 +16,21 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QUndoStack>
 
 #include "core/workspace/open_save.h"
+#include "core/workspace/verify.h"
 #include "ui/errors_form.h"
 #include "ui/info_form.h"
+#include "ui/presenter.h"
 #include "ui/row_list_model.h"
 #include "ui/twips.h"
 
 namespace tarnwick::ui {
 
-namespace ws = tarnwick::workspace;
-
 namespace {
 
-QString Latin1(const std::string &text)
+void SetTextIfChanged(QLineEdit *box, const QString &value)
 {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-void SetTextIfChanged(QLineEdit *box, const std::string &text)
-{
-    const QString value = Latin1(text);
     if (box->text() != value) {
         box->setText(value);
         box->setCursorPosition(0); // show the start of a text wider than the box
@@ -61,16 +54,11 @@ MainForm::MainForm(port::FrontEnd &dialogs, QWidget *parent)
     buildRecentImages();
     setUpDesktop();
 
-    ws::StartUp(m_ws, m_frontEnd);
+    workspace::StartUp(m_ws, m_frontEnd);
     refreshFromState();
 }
 
-MainForm::~MainForm()
-{
-    // The history empties itself as a child of this window, after this window's own parts are gone.
-    if (m_history)
-        m_history->disconnect(this);
-}
+MainForm::~MainForm() = default;
 
 void MainForm::buildWindow()
 {
@@ -232,56 +220,56 @@ void MainForm::buildMenus()
 
 void MainForm::paintStatus()
 {
-    m_statusLine->setText(Latin1(m_ws.View.StatusText));
+    m_statusLine->setText(StatusText(m_ws.Status));
     QPalette palette = m_statusLine->palette();
-    palette.setColor(QPalette::WindowText,
-        m_ws.View.StatusTextColour == ws::StatusColour::Blue ? QColor(0, 0, 255) : QColor(0, 0, 0));
+    palette.setColor(QPalette::WindowText, StatusColour(m_ws.Status));
     m_statusLine->setPalette(palette);
     // Long work follows on this thread, so paint now.
     m_statusLine->repaint();
 }
 
-void MainForm::SetStatus(const std::string &message, ws::StatusColour colour)
+void MainForm::SetStatus(workspace::Activity activity)
 {
-    ws::SetStatus(m_ws, m_frontEnd, message, colour);
+    workspace::SetStatus(m_ws, m_frontEnd, activity);
 }
 
 void MainForm::SetStatus()
 {
-    ws::SetStatus(m_ws, m_frontEnd);
+    workspace::SetStatus(m_ws, m_frontEnd);
 }
 
 void MainForm::refreshFromState()
 {
-    const ws::MainView &view = m_ws.View;
+    const ShownFacts shown = PresentFacts(m_ws.Facts);
     // A name as the file system spells it for people, not as record text.
     const QString fileName = QFile::decodeName(
-        QByteArray(view.FileName.data(), static_cast<qsizetype>(view.FileName.size())));
+        QByteArray(m_ws.FileName.data(), static_cast<qsizetype>(m_ws.FileName.size())));
     if (m_fileName->text() != fileName) {
         m_fileName->setText(fileName);
         m_fileName->setCursorPosition(0);
     }
-    SetTextIfChanged(m_format, view.Format);
-    SetTextIfChanged(m_lastProgLoc, view.LastProgLoc);
-    SetTextIfChanged(m_lastDataLoc, view.LastDataLoc);
-    SetTextIfChanged(m_idWords, view.IDWords);
-    if (m_cfgOsc->currentText() != Latin1(view.CFG_OSC))
-        m_cfgOsc->setEditText(Latin1(view.CFG_OSC));
-    m_cfgCp->setChecked(view.CFG_CP);
-    m_cfgPwrt->setChecked(view.CFG_PWRT);
-    m_cfgWdt->setChecked(view.CFG_WDT);
+    SetTextIfChanged(m_format, shown.Format);
+    SetTextIfChanged(m_lastProgLoc, shown.LastProgLoc);
+    SetTextIfChanged(m_lastDataLoc, shown.LastDataLoc);
+    SetTextIfChanged(m_idWords, shown.IDWords);
+    if (m_cfgOsc->currentText() != shown.CFG_OSC)
+        m_cfgOsc->setEditText(shown.CFG_OSC);
+    m_cfgCp->setChecked(shown.CFG_CP);
+    m_cfgPwrt->setChecked(shown.CFG_PWRT);
+    m_cfgWdt->setChecked(shown.CFG_WDT);
     {
         const QSignalBlocker blocker(m_ioPin); // a shown selection is no user's choice
-        m_ioPin->setCurrentIndex(view.IO_PIN);
+        m_ioPin->setCurrentIndex(m_ws.PinShown);
     }
-    m_ioPin->setEnabled(view.IO_PINEnabled);
-    m_viewErrors->setEnabled(view.ViewerrorsEnabled);
-    m_formatChange->setEnabled(view.FormatChangeEnabled);
-    showChip();
+    m_ioPin->setEnabled(m_ws.Commands.pinSelector);
+    m_viewErrors->setEnabled(m_ws.Commands.viewErrors);
+    m_formatChange->setEnabled(m_ws.Commands.changeFormat);
+    showChip(shown.CpMixed);
     refreshMemoryMap();
     setWindowModified(m_ws.Modified);
     showFileName();
     showFaults();
+    showHistory();
     paintStatus();
 }
 
@@ -313,11 +301,11 @@ void MainForm::highlightSelectedRow()
 void MainForm::showOpening(bool rowsReplaced)
 {
     if (rowsReplaced) {
-        m_history->clear(); // a new image starts a new history
+        m_history.clear(); // a new image starts a new history
         rememberRecentImage();
         refreshRows();
     } else if (!m_ws.Modified) {
-        m_history->setClean(); // a Yes at the save question saved, then the opening failed
+        m_history.setClean(); // a Yes at the save question saved, then the opening failed
     }
     // Also when nothing was opened: a Yes at the save question may have saved first.
     refreshFromState();
@@ -327,31 +315,35 @@ void MainForm::showOpening(bool rowsReplaced)
 
 void MainForm::openImage(const std::string &path)
 {
-    showOpening(ws::OpenPath(m_ws, m_frontEnd, path));
+    showOpening(workspace::OpenPath(m_ws, m_frontEnd, path));
 }
 
 void MainForm::Open_Click()
 {
-    showOpening(ws::Open(m_ws, m_frontEnd));
+    showOpening(workspace::Open(m_ws, m_frontEnd));
 }
 
 void MainForm::Save_Click()
 {
-    ws::Save_Click(m_ws, m_frontEnd);
-    if (!m_ws.Modified)
-        m_history->setClean();
+    showSaveOutcome(workspace::Save(m_ws, m_frontEnd));
     refreshFromState();
 }
 
 void MainForm::Saveas_Click()
 {
     const std::string pathBefore = m_ws.CurrentPath;
-    ws::Saveas_Click(m_ws, m_frontEnd);
-    if (!m_ws.Modified)
-        m_history->setClean();
+    showSaveOutcome(workspace::SaveAs(m_ws, m_frontEnd));
     if (m_ws.CurrentPath != pathBefore)
         rememberRecentImage();
     refreshFromState();
+}
+
+void MainForm::showSaveOutcome(workspace::SaveOutcome outcome)
+{
+    if (outcome == workspace::SaveOutcome::NothingToSave)
+        m_frontEnd.ask("Nothing to save", port::Buttons::Ok, port::Icon::Exclamation);
+    if (!m_ws.Modified)
+        m_history.setClean();
 }
 
 void MainForm::Exit_Click()
@@ -376,7 +368,7 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
 void MainForm::closeEvent(QCloseEvent *event)
 {
     // Form_QueryUnload: may save, or keep the window open.
-    const bool cancel = ws::Form_QueryUnload(m_ws, m_frontEnd);
+    const bool cancel = !workspace::ConfirmLeave(m_ws, m_frontEnd);
     refreshFromState();
     if (cancel) {
         event->ignore();
@@ -394,7 +386,7 @@ void MainForm::About_Click()
 
 void MainForm::Viewerrors_Click()
 {
-    ErrorsForm errors(m_ws.ErrorLog, this);
+    ErrorsForm errors(workspace::ErrorLogText(m_ws.Facts.faults), this);
     errors.exec();
     // The end-of-file fault names the row after the last; the last row is where it is missing.
     if (const auto rowIndex = errors.chosenRowIndex(); rowIndex && m_ws.RowCount() > 0)

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "core/port/front_end.h"
-#include "core/workspace/image_state.h"
+#include "core/workspace/history.h"
+#include "core/workspace/open_save.h"
 #include "core/workspace/workspace.h"
 #include "ui/status_line.h"
 #include "ui/window_front_end.h"
@@ -21,7 +22,6 @@ class QListView;
 class QMenu;
 class QPushButton;
 class QSettings;
-class QUndoStack;
 
 namespace tarnwick::ui {
 
@@ -39,6 +39,7 @@ public:
 
     workspace::Workspace &workspace() { return m_ws; }
     port::FrontEnd &frontEnd() { return m_frontEnd; }
+    const workspace::History &history() const { return m_history; }
 
     // Opens an image as Open does once its dialog has chosen (used for the command line).
     void openImage(const std::string &path);
@@ -53,20 +54,21 @@ public:
     void clearHighlight();
     void paintStatus();          // at once, as long work follows
     void refreshMemoryMap();     // an open memory map follows the rows
-    void showPinSelectorState(); // enables IO_PIN as View.IO_PINEnabled says
+    void showPinSelectorState(); // enables IO_PIN as the core offers it
 
     // Takes the chip the settings hold and keeps each chip chosen there; without settings the
     // chip is forgotten when the window goes.
     void rememberChipIn(QSettings *settings);
     // The configuration is read again by the chip's rules; no row and not Modified change.
     void chooseChip(records::Chip chip);
-    // Puts an earlier or later state of the image back (undo and redo) and renders it.
-    void applyImage(const workspace::ImageState &state);
+    // Takes back the last change to the rows, or does the one last taken back again.
+    void Undo_Click();
+    void Redo_Click();
     // Remembers the window's size and place for the next run; restores them, false when none.
     void saveGeometrySetting() const;
     bool restoreGeometrySetting();
 
-    void SetStatus(const std::string &message, workspace::StatusColour colour) override;
+    void SetStatus(workspace::Activity activity) override;
     void SetStatus() override;
 
 public slots:
@@ -100,17 +102,22 @@ private:
     void buildMenus();
     void setUpDesktop(); // shortcuts, accessible names, dropped files
     void buildChipMenu();
-    void showChip();     // the menu's tick and the caption under the configuration frame
+    // The menu's tick and the caption under the configuration frame.
+    void showChip(bool cpMixed);
     void buildHistory(); // the Edit menu: undo, redo, go to, find
     void buildRecentImages();
     void showRecentImages(); // the File menu's list, missing files greyed out
     void rememberRecentImage();
     // A step of the undo history when the command changed the image or set Modified.
     void recordChange(
-        const workspace::ImageState &before, bool modifiedBefore, const QString &text);
+        const workspace::ImageSnapshot &before, bool modifiedBefore, const QString &text);
+    void showHistory(); // the Undo and Redo items offered as the history allows
+    // Renders the image after the history put it back.
+    void showImageFromHistory();
     void showFaults();   // marks the rows the error report names
     void showFileName(); // the whole path as the box's tooltip
-    void layOutRoom();   // the row list and the status line take the window's extra room
+    void showSaveOutcome(workspace::SaveOutcome outcome);
+    void layOutRoom(); // the row list and the status line take the window's extra room
     void selectRow(int rowIndex);
 
     struct Growth
@@ -145,9 +152,10 @@ private:
 
     QWidget *m_client = nullptr;
     std::vector<Growth> m_growth;
-    QUndoStack *m_history = nullptr;
-    bool m_recording = false; // a step is being added, not undone or redone
-    std::string m_markedLog;  // the error report the row marks were made from
+    workspace::History m_history;
+    QAction *m_undo = nullptr;
+    QAction *m_redo = nullptr;
+    std::vector<workspace::Fault> m_markedFaults; // the faults the row marks were made from
     QString m_findText;
     QMenu *m_fileMenu = nullptr;
     QAction *m_recentSeparator = nullptr;

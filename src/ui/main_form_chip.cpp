@@ -14,8 +14,6 @@
 
 namespace tarnwick::ui {
 
-namespace ws = tarnwick::workspace;
-
 namespace {
 
 const QString kChipKey = QStringLiteral("Chip");
@@ -58,10 +56,10 @@ void MainForm::buildChipMenu()
         m_chipCaption->width());
 }
 
-void MainForm::showChip()
+void MainForm::showChip(bool cpMixed)
 {
     QString caption = ChipName(m_ws.Chip);
-    if (m_ws.View.CpMixed)
+    if (cpMixed)
         caption += QStringLiteral(", CP mixed");
     m_chipCaption->setText(caption);
     for (QAction *item : m_chipGroup->actions())
@@ -76,13 +74,13 @@ void MainForm::rememberChipIn(QSettings *settings)
     const QByteArray name = settings->value(kChipKey).toString().toLatin1();
     // A missing or unknown name leaves the chip as it is.
     if (const auto chip = records::ChipByName(std::string_view(name.data(), name.size())))
-        ws::ChooseChip(m_ws, *chip);
+        workspace::ChooseChip(m_ws, *chip);
     refreshFromState();
 }
 
 void MainForm::chooseChip(records::Chip chip)
 {
-    ws::ChooseChip(m_ws, chip);
+    workspace::ChooseChip(m_ws, chip);
     if (m_chipSettings)
         m_chipSettings->setValue(kChipKey, ChipName(chip));
     refreshFromState();

@@ -17,8 +17,6 @@
 
 namespace tarnwick::ui {
 
-namespace ws = tarnwick::workspace;
-
 namespace {
 
 struct Shortcut
@@ -133,7 +131,7 @@ void MainForm::dropEvent(QDropEvent *event)
 
 void MainForm::openDroppedImage(const std::string &path)
 {
-    showOpening(ws::OpenDropped(m_ws, m_frontEnd, path));
+    showOpening(workspace::OpenDropped(m_ws, m_frontEnd, path));
 }
 
 } // namespace tarnwick::ui

@@ -8,8 +8,15 @@ namespace tarnwick::ui {
 
 void MainForm::Disassembler_Click()
 {
-    if (!disasm::Disassembler_Click(m_ws, m_frontEnd))
+    switch (disasm::StartListing(m_ws, m_frontEnd)) {
+    case disasm::ListingStart::NothingToDisassemble:
+        m_frontEnd.ask("Nothing to disassemble", port::Buttons::Ok, port::Icon::Exclamation);
         return;
+    case disasm::ListingStart::Declined:
+        return;
+    case disasm::ListingStart::Go:
+        break;
+    }
     Disasm window(m_ws, m_frontEnd, *this, this);
     window.exec();
 }

@@ -19,7 +19,7 @@ void MainForm::ListFile_DblClick()
     const editing::Editor editor = editing::ChooseEditor(m_ws, rowIndex);
     if (editor == editing::Editor::None)
         return;
-    const workspace::ImageState before = workspace::CaptureImage(m_ws);
+    const workspace::ImageSnapshot before = workspace::TakeSnapshot(m_ws);
     const bool modifiedBefore = m_ws.Modified;
     switch (editor) {
     case editing::Editor::None:

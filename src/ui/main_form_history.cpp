@@ -6,15 +6,11 @@
 #include <QFileInfo>
 #include <QListView>
 #include <QMenu>
-#include <QUndoStack>
 
 #include "core/workspace/open_save.h"
-#include "ui/row_commands.h"
 #include "ui/settings.h"
 
 namespace tarnwick::ui {
-
-namespace ws = tarnwick::workspace;
 
 namespace {
 
@@ -37,58 +33,79 @@ QList<QByteArray> RecentPaths()
 
 void MainForm::buildHistory()
 {
-    m_history = new QUndoStack(this);
-    // Each step holds the whole image twice; a limit keeps a 9999-row session's memory bounded.
-    m_history->setUndoLimit(100);
     // In the File menu, so the menu bar keeps its commands and their Alt keys as they are.
     QMenu *file = m_fileMenu;
     file->addSeparator();
-
-    QAction *undo = m_history->createUndoAction(this, QStringLiteral("Undo"));
-    undo->setObjectName(QStringLiteral("Undo"));
-    undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    QAction *redo = m_history->createRedoAction(this, QStringLiteral("Redo"));
-    redo->setObjectName(QStringLiteral("Redo"));
-    redo->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    file->addAction(undo);
-    file->addAction(redo);
-    file->addSeparator();
-    auto item = [this, file](const char *name, const char *caption, QKeySequence keys, auto slot) {
+    auto item = [this, file](const char *name, const char *caption, auto keys, auto slot) {
         auto *action = new QAction(QString::fromLatin1(caption), this);
         action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(keys);
+        action->setShortcuts(keys);
         file->addAction(action);
         connect(action, &QAction::triggered, this, slot);
+        return action;
     };
-    item("GoTo", "Go to ..", QKeySequence(Qt::CTRL | Qt::Key_G), &MainForm::GoTo_Click);
-    item("Find", "Find ..", QKeySequence(Qt::CTRL | Qt::Key_F), &MainForm::Find_Click);
-    item("FindNext", "Find next", QKeySequence(Qt::Key_F3), &MainForm::FindNext_Click);
-
-    // Modified follows the history: back at the state last saved, nothing is left to save. A new
-    // step keeps what its command set.
-    connect(m_history, &QUndoStack::indexChanged, this, [this] {
-        if (m_recording)
-            return;
-        m_ws.Modified = !m_history->isClean();
-        setWindowModified(m_ws.Modified);
-    });
+    using Keys = QList<QKeySequence>;
+    m_undo = item("Undo", "Undo", Keys{QKeySequence(Qt::CTRL | Qt::Key_Z)}, &MainForm::Undo_Click);
+    m_redo = item("Redo", "Redo",
+        Keys{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)},
+        &MainForm::Redo_Click);
+    file->addSeparator();
+    item("GoTo", "Go to ..", Keys{QKeySequence(Qt::CTRL | Qt::Key_G)}, &MainForm::GoTo_Click);
+    item("Find", "Find ..", Keys{QKeySequence(Qt::CTRL | Qt::Key_F)}, &MainForm::Find_Click);
+    item("FindNext", "Find next", Keys{QKeySequence(Qt::Key_F3)}, &MainForm::FindNext_Click);
+    showHistory();
 }
 
-void MainForm::recordChange(const ws::ImageState &before, bool modifiedBefore, const QString &text)
+void MainForm::showHistory()
 {
-    // A cancelled editor verifies again but changes nothing worth a step.
+    // Each item names the change it takes back or does again, as editors' Undo items do.
+    auto show = [](QAction *action, const char *verb, const workspace::ImageStep *step) {
+        action->setEnabled(step != nullptr);
+        action->setText(
+            step ? QStringLiteral("%1 %2").arg(QString::fromLatin1(verb),
+                QString::fromLatin1(step->name.data(), static_cast<qsizetype>(step->name.size())))
+                 : QString::fromLatin1(verb));
+    };
+    show(m_undo, "Undo", m_history.nextUndo());
+    show(m_redo, "Redo", m_history.nextRedo());
+}
+
+void MainForm::recordChange(
+    const workspace::ImageSnapshot &before, bool modifiedBefore, const QString &text)
+{
+    workspace::ImageStep step = workspace::StepSince(before, m_ws);
+    // A cancelled editor verifies again but changes nothing worth a step; an editor closed with
+    // OK still marks the image, and that can be taken back.
     const bool marked = !modifiedBefore && m_ws.Modified;
-    if (m_ws.Rows == before.Rows && !marked)
+    if (workspace::ChangesNothing(step) && !marked)
         return;
-    m_recording = true;
-    m_history->push(new ImageCommand(*this, before, ws::CaptureImage(m_ws), text));
-    m_recording = false;
+    step.name = text.toStdString();
+    // The window holds the image once, and at most about twice as much again in its history.
+    constexpr std::size_t kSpare = 16u * 1024u * 1024u;
+    m_history.push(std::move(step), 2 * m_ws.Rows.textSize() + kSpare);
+    showHistory();
 }
 
-void MainForm::applyImage(const ws::ImageState &state)
+void MainForm::Undo_Click()
 {
-    ws::RestoreImage(m_ws, state);
+    if (!m_history.canUndo())
+        return;
+    workspace::UndoStep(m_ws, m_history.undo());
+    showImageFromHistory();
+}
+
+void MainForm::Redo_Click()
+{
+    if (!m_history.canRedo())
+        return;
+    workspace::RedoStep(m_ws, m_history.redo());
+    showImageFromHistory();
+}
+
+void MainForm::showImageFromHistory()
+{
+    // Back at the state last saved, nothing is left to save.
+    m_ws.Modified = !m_history.isClean();
     refreshRows();
     refreshFromState();
     highlightSelectedRow();
@@ -147,7 +164,7 @@ void MainForm::openRecent(int position)
     if (position < 0 || position >= paths.size())
         return;
     // As File > Open once its dialog has chosen: the save question first, then the file.
-    showOpening(ws::OpenDropped(m_ws, m_frontEnd, paths.at(position).toStdString()));
+    showOpening(workspace::OpenDropped(m_ws, m_frontEnd, paths.at(position).toStdString()));
 }
 
 } // namespace tarnwick::ui

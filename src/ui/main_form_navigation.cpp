@@ -16,8 +16,6 @@
 
 namespace tarnwick::ui {
 
-namespace ws = tarnwick::workspace;
-
 namespace {
 
 // What the user typed, as record text; nullopt when it holds a character no record can hold.
@@ -64,17 +62,17 @@ void MainForm::GoTo_Click()
     if (!typed)
         return;
     const auto text = RecordTextOf(*typed);
-    const auto target = text ? ws::ParseGoTo(*text) : std::nullopt;
+    const auto target = text ? workspace::ParseGoTo(*text) : std::nullopt;
     if (!target) {
         m_frontEnd.ask("Type a row number, or a word address as 0x2007 or 2007h", port::Buttons::Ok,
             port::Icon::Exclamation);
         return;
     }
-    if (const auto rowIndex = ws::RowOfTarget(m_ws, *target)) {
+    if (const auto rowIndex = workspace::RowOfTarget(m_ws, *target)) {
         selectRow(*rowIndex);
         return;
     }
-    if (target->kind == ws::GoToTarget::Kind::RowNumber)
+    if (target->kind == workspace::GoToTarget::Kind::RowNumber)
         m_frontEnd.ask("There is no row " + std::to_string(target->value), port::Buttons::Ok,
             port::Icon::Information);
     else
@@ -106,7 +104,7 @@ void MainForm::FindNext_Click()
     const QModelIndex current = m_listFile->currentIndex();
     const int fromIndex = current.isValid() ? current.row() : -1;
     const auto needle = RecordTextOf(m_findText);
-    const auto rowIndex = needle ? ws::FindRow(m_ws, *needle, fromIndex) : std::nullopt;
+    const auto rowIndex = needle ? workspace::FindRow(m_ws, *needle, fromIndex) : std::nullopt;
     if (rowIndex) {
         selectRow(*rowIndex);
         return;
@@ -118,18 +116,18 @@ void MainForm::FindNext_Click()
 
 void MainForm::showFaults()
 {
-    if (m_ws.ErrorLog == m_markedLog)
+    if (m_ws.Facts.faults == m_markedFaults)
         return;
-    m_markedLog = m_ws.ErrorLog;
-    m_model->setFaults(ws::FaultsByRow(m_markedLog));
+    m_markedFaults = m_ws.Facts.faults;
+    m_model->setFaults(workspace::FaultsByRow(m_markedFaults));
 }
 
 void MainForm::showFileName()
 {
     // The box shortens a long path; its tooltip and its selectable text give it whole.
     const QString path = QFile::decodeName(QByteArray::fromStdString(m_ws.CurrentPath));
-    m_fileName->setEnabled(!m_ws.View.FileName.empty());
-    m_fileName->setToolTip(m_ws.View.FileName.empty() ? QString() : path);
+    m_fileName->setEnabled(!m_ws.FileName.empty());
+    m_fileName->setToolTip(m_ws.FileName.empty() ? QString() : path);
 }
 
 } // namespace tarnwick::ui

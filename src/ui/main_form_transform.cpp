@@ -5,16 +5,22 @@
 
 #include "core/transform/layout_conversion.h"
 #include "core/transform/pin_relocation.h"
+#include "core/workspace/verify.h"
 
 namespace tarnwick::ui {
 
 void MainForm::FormatChange_Click()
 {
-    const workspace::ImageState before = workspace::CaptureImage(m_ws);
+    const workspace::ImageSnapshot before = workspace::TakeSnapshot(m_ws);
     const bool modifiedBefore = m_ws.Modified;
     // The front end clears the highlight and repaints the rewritten rows as the core goes.
-    if (!transform::ConvertLayout(m_ws, m_frontEnd))
-        return; // refused, and nothing changed
+    const transform::ConversionOutcome outcome = transform::ConvertLayout(m_ws, m_frontEnd);
+    if (outcome.refused) { // and nothing changed
+        m_frontEnd.ask(transform::RefusalText(*outcome.refused, m_ws.FileFormat), port::Buttons::Ok,
+            port::Icon::Critical);
+        return;
+    }
+    workspace::Reread(m_ws); // every box shows what the converted rows hold
     recordChange(before, modifiedBefore, QStringLiteral("Change format"));
     refreshFromState();
     highlightSelectedRow();
@@ -23,11 +29,13 @@ void MainForm::FormatChange_Click()
 void MainForm::IO_PIN_Click(int index)
 {
     const int pinBefore = m_ws.IoPin;
-    const workspace::ImageState before = workspace::CaptureImage(m_ws);
+    const workspace::ImageSnapshot before = workspace::TakeSnapshot(m_ws);
     const bool modifiedBefore = m_ws.Modified;
-    transform::IO_PIN_Click(m_ws, m_frontEnd, index);
-    if (m_ws.IoPin != pinBefore)
+    transform::ChoosePin(m_ws, m_frontEnd, index);
+    if (m_ws.IoPin != pinBefore) {
+        workspace::Reread(m_ws); // every box shows what the moved rows hold
         recordChange(before, modifiedBefore, QStringLiteral("Change I/O pin"));
+    }
     refreshFromState();
     if (m_ws.IoPin != pinBefore)
         highlightSelectedRow();
@@ -35,7 +43,7 @@ void MainForm::IO_PIN_Click(int index)
 
 void MainForm::showPinSelectorState()
 {
-    m_ioPin->setEnabled(m_ws.View.IO_PINEnabled);
+    m_ioPin->setEnabled(m_ws.Commands.pinSelector);
 }
 
 } // namespace tarnwick::ui

@@ -23,34 +23,45 @@ constexpr int kCaption = 16; // room for a region's caption above its cells
 
 struct Region
 {
-    const char *caption;
-    std::int64_t first, words;
-    int top; // y of the caption
+    const char *name;
+    records::Region words;
+    int digits; // of the addresses in the caption
+    int top;    // y of the caption
 };
 
 // Program memory as 32 rows of 32 words, then the ID words, the configuration word and EEPROM.
 constexpr int kProgramTop = kMargin;
 constexpr int kSmallTop =
-    kProgramTop + kCaption + (MemoryMap::kProgramWords / kColumns) * kCell + kMargin;
+    kProgramTop + kCaption + (records::kProgramMemory.words / kColumns) * kCell + kMargin;
 constexpr int kEepromTop = kSmallTop + kCaption + kCell + kMargin;
 constexpr Region kRegions[] = {
-    {"Program memory 000-3FF", MemoryMap::kProgramFirst, MemoryMap::kProgramWords, kProgramTop},
-    {"ID words 2000-2003", MemoryMap::kIdFirst, MemoryMap::kIdWords, kSmallTop},
-    {"Configuration 2007", MemoryMap::kConfigAddress, 1, kSmallTop},
-    {"EEPROM data 2100-213F", MemoryMap::kEepromFirst, MemoryMap::kEepromWords, kEepromTop},
+    {"Program memory", records::kProgramMemory, 3, kProgramTop},
+    {"ID words", records::kIdLocations, 4, kSmallTop},
+    {"Configuration", records::kConfigLocation, 4, kSmallTop},
+    {"EEPROM data", records::kEepromData, 4, kEepromTop},
 };
 constexpr int kConfigLeft = kMargin + 12 * kCell; // beside the ID words on one line
 constexpr int kHeight =
-    kEepromTop + kCaption + (MemoryMap::kEepromWords / kColumns) * kCell + kMargin;
+    kEepromTop + kCaption + (records::kEepromData.words / kColumns) * kCell + kMargin;
 
 int RegionLeft(const Region &region)
 {
-    return region.first == MemoryMap::kConfigAddress ? kConfigLeft : kMargin;
+    return region.words.first == records::kConfigLocation.first ? kConfigLeft : kMargin;
 }
 
 QString Hex(std::int64_t value, int digits)
 {
     return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+}
+
+// "Program memory 000-3FF"; a region of one word names its address alone.
+QString Caption(const Region &region)
+{
+    QString caption = QString::fromLatin1(region.name) + QLatin1Char(' ')
+        + Hex(region.words.first, region.digits);
+    if (region.words.words > 1)
+        caption += QLatin1Char('-') + Hex(region.words.last(), region.digits);
+    return caption;
 }
 
 } // namespace
@@ -76,9 +87,9 @@ QSize MemoryMapView::sizeHint() const
 QRect MemoryMapView::cellRect(std::int64_t address) const
 {
     for (const Region &region : kRegions) {
-        if (address < region.first || address >= region.first + region.words)
+        if (!region.words.holds(address))
             continue;
-        const int index = static_cast<int>(address - region.first);
+        const int index = static_cast<int>(address - region.words.first);
         return {RegionLeft(region) + (index % kColumns) * kCell,
             region.top + kCaption + (index / kColumns) * kCell, kCell - 2, kCell - 2};
     }
@@ -94,9 +105,9 @@ std::int64_t MemoryMapView::addressAt(QPoint point) const
             || column >= kColumns)
             continue;
         const std::int64_t index = static_cast<std::int64_t>(line) * kColumns + column;
-        if (index < region.words
-            && cellRect(region.first + index).adjusted(0, 0, 2, 2).contains(point))
-            return region.first + index;
+        if (index < region.words.words
+            && cellRect(region.words.first + index).adjusted(0, 0, 2, 2).contains(point))
+            return region.words.first + index;
     }
     return -1;
 }
@@ -154,9 +165,9 @@ void MemoryMapView::paintEvent(QPaintEvent *)
     for (const Region &region : kRegions) {
         painter.setPen(colours.color(QPalette::Text));
         painter.drawText(QRect(RegionLeft(region), region.top, kColumns * kCell, kCaption),
-            Qt::AlignLeft | Qt::AlignVCenter, QString::fromLatin1(region.caption));
-        for (std::int64_t i = 0; i < region.words; ++i) {
-            const std::int64_t address = region.first + i;
+            Qt::AlignLeft | Qt::AlignVCenter, Caption(region));
+        for (std::int64_t i = 0; i < region.words.words; ++i) {
+            const std::int64_t address = region.words.first + i;
             const QRect box = cellRect(address);
             const MemoryCell &cell = *m_map.cellAt(address);
             painter.setPen(outline);

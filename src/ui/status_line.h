@@ -1,8 +1,6 @@
 // What a dialog needs to set the main window's status line, and nothing more of the window.
 #pragma once
 
-#include <string>
-
 #include "core/workspace/workspace.h"
 
 namespace tarnwick::ui {
@@ -11,7 +9,7 @@ class StatusLine
 {
 public:
     virtual ~StatusLine() = default;
-    virtual void SetStatus(const std::string &message, workspace::StatusColour colour) = 0;
+    virtual void SetStatus(workspace::Activity activity) = 0;
     virtual void SetStatus() = 0; // back to Idle
 };
 

@@ -8,6 +8,7 @@
 #include "workspace_fixture.h"
 
 using tarnwick::records::Chip;
+using tarnwick::records::CodeProtection;
 using tarnwick::records::Layout;
 using namespace tarnwick::editing;
 using namespace tarnwick::workspace;
@@ -82,16 +83,18 @@ std::string Describe(const GpasmWord &entry)
         + (entry.cp ? " CP" : "");
 }
 
-// What the configuration controls show for one word of an INHX16 image.
-MainView Shown(const std::string &word, Chip chip)
+// What one configuration word (four hex digits, high byte first) reads as on a chip.
+ConfigFacts Read(const std::string &word, Chip chip)
 {
-    Workspace ws;
-    ScriptedPrompter nobody;
-    StartUp(ws, nobody);
-    ws.Chip = chip;
-    ws.FileFormat = Layout::Inhx16;
-    SetConfig(ws, word);
-    return ws.View;
+    return ReadConfigWord(static_cast<std::uint16_t>(std::stoul(word, nullptr, 16)), chip);
+}
+
+// What the configuration controls show for an image whose one configuration record holds it.
+ConfigSettings Shown(const ConfigFacts &config)
+{
+    ImageFacts facts;
+    facts.configs.push_back(config);
+    return ShownSettings(facts);
 }
 
 // The clean INHX16 image of the worked examples with another configuration record.
@@ -109,12 +112,17 @@ TEST(ChipConfigWord, EachChipReadsTheWordGpasmWritesForIt)
         for (const auto &[chip, word] : {std::pair{Chip::Pic16C84, entry.pic16c84},
                  {Chip::Pic16F84, entry.pic16f84}, {Chip::Pic16F84A, entry.pic16f84a}}) {
             SCOPED_TRACE(Describe(entry) + " " + word);
-            const MainView view = Shown(word, chip);
-            EXPECT_EQ(view.CFG_OSC, entry.osc);
-            EXPECT_EQ(view.CFG_WDT, entry.wdt);
-            EXPECT_EQ(view.CFG_PWRT, entry.pwrt);
-            EXPECT_EQ(view.CFG_CP, entry.cp);
-            EXPECT_FALSE(view.CpMixed);
+            const ConfigFacts config = Read(word, chip);
+            EXPECT_EQ(config.word, std::stoul(word, nullptr, 16));
+            EXPECT_EQ(OscillatorName(config.oscillator), entry.osc);
+            EXPECT_EQ(config.watchdog, entry.wdt);
+            EXPECT_EQ(config.powerUpTimer, entry.pwrt);
+            EXPECT_EQ(config.protection, entry.cp ? CodeProtection::On : CodeProtection::Off);
+            const ConfigSettings shown = Shown(config);
+            EXPECT_EQ(shown.CFG_OSC, entry.osc);
+            EXPECT_EQ(shown.CFG_WDT, entry.wdt);
+            EXPECT_EQ(shown.CFG_PWRT, entry.pwrt);
+            EXPECT_EQ(shown.CFG_CP, entry.cp);
         }
     }
 }
@@ -133,12 +141,12 @@ TEST(ChipConfigWord, TheEditorWritesTheWordGpasmWritesForEachChip)
 TEST(ChipConfigWord, TheSameWordReadsDifferentlyOnTheTwoKinds)
 {
     // The word a PIC16F84A source writes for "XT, power-up timer on, nothing protected".
-    const MainView c84 = Shown("3FF1", Chip::Pic16C84);
-    const MainView f84a = Shown("3FF1", Chip::Pic16F84A);
-    EXPECT_FALSE(c84.CFG_PWRT);
-    EXPECT_TRUE(f84a.CFG_PWRT);
-    EXPECT_FALSE(c84.CFG_CP);
-    EXPECT_FALSE(f84a.CFG_CP);
+    const ConfigFacts c84 = Read("3FF1", Chip::Pic16C84);
+    const ConfigFacts f84a = Read("3FF1", Chip::Pic16F84A);
+    EXPECT_FALSE(c84.powerUpTimer);
+    EXPECT_TRUE(f84a.powerUpTimer);
+    EXPECT_EQ(c84.protection, CodeProtection::Off);
+    EXPECT_EQ(f84a.protection, CodeProtection::Off);
 }
 
 TEST(ChipConfigWord, ProtectionBitsThatDisagreeReadAsMixed)
@@ -147,25 +155,28 @@ TEST(ChipConfigWord, ProtectionBitsThatDisagreeReadAsMixed)
     {
         std::string word;
         Chip chip;
-        bool cp, mixed;
+        CodeProtection protection;
     };
+    const CodeProtection off = CodeProtection::Off, on = CodeProtection::On,
+                         mixed = CodeProtection::Mixed;
     const Case cases[] = {
-        {"3FF1", Chip::Pic16F84A, false, false},
-        {"000F", Chip::Pic16F84A, true, false},
-        {"3FE1", Chip::Pic16F84A, true, true},   // the PIC16C84's "protected" word
-        {"0011", Chip::Pic16F84A, true, true},   // the PIC16C84 editor's "open" word
-        {"1FF1", Chip::Pic16F84, true, true},    // bit 13 alone
-        {"3FE1", Chip::Pic16F84, true, true},    // bit 4 alone
-        {"FFF1", Chip::Pic16F84A, false, false}, // bits 15-14 lie outside the word
-        {"C00F", Chip::Pic16F84A, true, false},
-        {"0011", Chip::Pic16C84, false, false}, // bit 4 decides alone
-        {"3FE1", Chip::Pic16C84, true, false},
+        {"3FF1", Chip::Pic16F84A, off},
+        {"000F", Chip::Pic16F84A, on},
+        {"3FE1", Chip::Pic16F84A, mixed}, // the PIC16C84's "protected" word
+        {"0011", Chip::Pic16F84A, mixed}, // the PIC16C84 editor's "open" word
+        {"1FF1", Chip::Pic16F84, mixed},  // bit 13 alone
+        {"3FE1", Chip::Pic16F84, mixed},  // bit 4 alone
+        {"FFF1", Chip::Pic16F84A, off},   // bits 15-14 lie outside the word
+        {"C00F", Chip::Pic16F84A, on},
+        {"0011", Chip::Pic16C84, off}, // bit 4 decides alone
+        {"3FE1", Chip::Pic16C84, on},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.word + " " + std::string(tarnwick::records::RulesOf(c.chip).name));
-        const MainView view = Shown(c.word, c.chip);
-        EXPECT_EQ(view.CFG_CP, c.cp);
-        EXPECT_EQ(view.CpMixed, c.mixed);
+        const ConfigFacts config = Read(c.word, c.chip);
+        EXPECT_EQ(config.protection, c.protection);
+        // A half-protected chip is shown protected, so nobody takes it for an open one.
+        EXPECT_EQ(Shown(config).CFG_CP, c.protection != off);
     }
 }
 
@@ -173,12 +184,14 @@ TEST(ChipConfigWord, AnInhx8mImageIsReadAndWrittenLowByteFirst)
 {
     Workspace ws = VerifiedWorkspace({":04000000831603134D", ":084000000100020003000400AE",
         ":02400E00F13F80", ":044200001200340074", ":00000001FF"});
-    ASSERT_EQ(ws.ErrorLog, "");
+    ASSERT_TRUE(ws.Clean());
     ChooseChip(ws, Chip::Pic16F84A);
-    EXPECT_TRUE(ws.View.CFG_PWRT);
-    EXPECT_FALSE(ws.View.CFG_CP);
+    ASSERT_TRUE(ws.Facts.config());
+    EXPECT_EQ(ws.Facts.config()->word, 0x3FF1);
+    EXPECT_TRUE(ws.Facts.config()->powerUpTimer);
+    EXPECT_EQ(ws.Facts.config()->protection, CodeProtection::Off);
 
-    ConfigSettings settings = ReadSettings(ws.View);
+    ConfigSettings settings = ShownSettings(ws.Facts);
     settings.CFG_CP = true; // XT, power-up timer on, protected: 0001
     EXPECT_EQ(
         BuildConfigRow(ws.Rows[2], settings, ws.FileFormat, ws.Chip), "0003  :02400E000100AF");
@@ -189,30 +202,37 @@ TEST(ChooseChip, ReadsTheConfigurationAgainAndChangesNothingElse)
     // XT, power-up timer on for a PIC16F84A; for the PIC16C84 it has the timer off.
     Workspace ws = VerifiedWorkspace(ImageWithConfig(":012007003FF1A8"));
     ws.Modified = true;
-    ASSERT_FALSE(ws.View.CFG_PWRT);
+    ASSERT_TRUE(ws.Facts.config());
+    ASSERT_FALSE(ws.Facts.config()->powerUpTimer);
     const tarnwick::records::RowList rows = ws.Rows;
-    const MainView before = ws.View;
+    const ImageFacts before = ws.Facts;
+    const Offered offeredBefore = ws.Commands;
 
     ChooseChip(ws, Chip::Pic16F84A);
     EXPECT_EQ(ws.Chip, Chip::Pic16F84A);
-    EXPECT_TRUE(ws.View.CFG_PWRT);
-    EXPECT_FALSE(ws.View.CFG_CP);
-    EXPECT_EQ(ws.View.CFG_OSC, "XT");
+    ASSERT_TRUE(ws.Facts.config());
+    EXPECT_TRUE(ws.Facts.config()->powerUpTimer);
+    EXPECT_EQ(ws.Facts.config()->protection, CodeProtection::Off);
+    EXPECT_EQ(ws.Facts.config()->oscillator, Oscillator::XT);
     EXPECT_EQ(ws.Rows, rows);
     EXPECT_TRUE(ws.Modified);
-    EXPECT_EQ(ws.ErrorLog, "");
-    EXPECT_EQ(ws.View.IDWords, before.IDWords);
-    EXPECT_EQ(ws.View.LastProgLoc, before.LastProgLoc);
-    EXPECT_EQ(ws.View.FormatChangeEnabled, before.FormatChangeEnabled);
+    EXPECT_TRUE(ws.Clean());
+    EXPECT_EQ(ws.Facts.idWords, before.idWords);
+    EXPECT_EQ(ws.Facts.lastProgramWord, before.lastProgramWord);
+    EXPECT_EQ(ws.Facts.lastEepromAddress, before.lastEepromAddress);
+    EXPECT_EQ(ws.Facts.layout, before.layout);
+    EXPECT_EQ(ws.Commands, offeredBefore);
 
     // Back again: the ticks of the other chip do not linger.
     ChooseChip(ws, Chip::Pic16C84);
-    EXPECT_FALSE(ws.View.CFG_PWRT);
+    EXPECT_FALSE(ws.Facts.config()->powerUpTimer);
+    EXPECT_FALSE(ShownSettings(ws.Facts).CFG_PWRT);
+    EXPECT_EQ(ws.Facts, before);
     EXPECT_EQ(ws.Rows, rows);
 
     ws.Modified = false;
     ChooseChip(ws, Chip::Pic16F84);
-    EXPECT_TRUE(ws.View.CFG_PWRT);
+    EXPECT_TRUE(ws.Facts.config()->powerUpTimer);
     EXPECT_FALSE(ws.Modified);
 }
 
@@ -220,28 +240,32 @@ TEST(ChooseChip, ClearsWhatNoConfigurationRecordShows)
 {
     Workspace ws = VerifiedWorkspace(ImageWithConfig(":012007000011C7"));
     ChooseChip(ws, Chip::Pic16F84A);
-    EXPECT_TRUE(ws.View.CpMixed);
+    EXPECT_EQ(ws.Facts.config()->protection, CodeProtection::Mixed);
+    EXPECT_TRUE(ShownSettings(ws.Facts).CFG_CP);
     ChooseChip(ws, Chip::Pic16C84);
-    EXPECT_FALSE(ws.View.CpMixed);
-    EXPECT_FALSE(ws.View.CFG_CP);
+    EXPECT_EQ(ws.Facts.config()->protection, CodeProtection::Off);
+    EXPECT_FALSE(ShownSettings(ws.Facts).CFG_CP);
 
     // Without a file, or in a file without a configuration record, nothing is shown.
     Workspace empty = LoadedWorkspace({});
     ChooseChip(empty, Chip::Pic16F84A);
-    EXPECT_EQ(empty.View.CFG_OSC, "");
-    EXPECT_FALSE(empty.View.CFG_CP);
+    EXPECT_TRUE(empty.Facts.configs.empty());
+    EXPECT_EQ(ShownSettings(empty.Facts).CFG_OSC, "");
+    EXPECT_FALSE(ShownSettings(empty.Facts).CFG_CP);
     Workspace bare = VerifiedWorkspace({":00000001FF"});
     ChooseChip(bare, Chip::Pic16F84A);
-    EXPECT_EQ(bare.View.CFG_OSC, "");
-    EXPECT_FALSE(bare.View.CFG_PWRT);
-    EXPECT_FALSE(bare.View.CFG_CP);
+    EXPECT_TRUE(bare.Facts.configs.empty());
+    const ConfigSettings shown = ShownSettings(bare.Facts);
+    EXPECT_EQ(shown.CFG_OSC, "");
+    EXPECT_FALSE(shown.CFG_PWRT);
+    EXPECT_FALSE(shown.CFG_CP);
 }
 
 TEST(ChooseChip, SurvivesOpeningAnotherFile)
 {
     Workspace ws = VerifiedWorkspace({":00000001FF"});
     ChooseChip(ws, Chip::Pic16F84A);
-    Clear_Disable(ws);
+    Reset(ws);
     EXPECT_EQ(ws.Chip, Chip::Pic16F84A);
 }
 
@@ -272,9 +296,10 @@ TEST(ConfigEditor, OkWritesTheChipsWordAndVerificationReadsItBack)
         ConfirmConfigEdit(ws, frontEnd, edit, settings);
         AfterEditorClosed(ws, Editor::Config);
         EXPECT_EQ(ws.Rows[2], "0003  " + c.after);
-        EXPECT_EQ(ws.ErrorLog, "");
-        EXPECT_EQ(ws.View.CFG_CP, c.cp);
-        EXPECT_EQ(ws.View.CFG_PWRT, c.pwrt);
-        EXPECT_FALSE(ws.View.CpMixed);
+        EXPECT_TRUE(ws.Clean());
+        ASSERT_TRUE(ws.Facts.config());
+        EXPECT_EQ(ws.Facts.config()->protection, c.cp ? CodeProtection::On : CodeProtection::Off);
+        EXPECT_EQ(ws.Facts.config()->powerUpTimer, c.pwrt);
+        EXPECT_EQ(ShownSettings(ws.Facts).CFG_CP, c.cp);
     }
 }

@@ -276,14 +276,13 @@ TEST(BuildDisassembly, ListsOnlyNotesWithoutProgramRows)
     Workspace ws = ProgramRows(Layout::Inhx8m, {":084000000100020003000400AE"});
     ws.LastProgramRow = 0;
     ws.ConfigRow = 0;
-    ws.View.IDWords = "0001 0002 0003 0004 ";
-    ws.View.LastDataLoc = "No data words";
+    // Once verified, an image has the ID words and data notes, whatever it holds.
+    ws.Facts.verified = true;
     const std::vector<std::string> expected = {
         "Address\tOpCode\tValue", "", "     \tID WORDS ROW", "     \tDATA ROW(S)"};
     EXPECT_EQ(BuildDisassembly(ws), expected);
 
-    ws.View.IDWords.clear();
-    ws.View.LastDataLoc.clear();
+    ws.Facts = {}; // never verified
     ws.ConfigRow = 1;
     EXPECT_EQ(BuildDisassembly(ws),
         (std::vector<std::string>{"Address\tOpCode\tValue", "", "     \tCONFIG ROW"}));
@@ -294,8 +293,7 @@ TEST(ListingLines, MakesEachLineOnItsOwnInAnyOrder)
     Workspace notesOnly = ProgramRows(Layout::Inhx8m, {":084000000100020003000400AE"});
     notesOnly.LastProgramRow = 0;
     notesOnly.ConfigRow = 1;
-    notesOnly.View.IDWords.clear();
-    notesOnly.View.LastDataLoc = "No data words";
+    notesOnly.Facts.verified = true;
     const std::string header = "Address\tOpCode\tValue";
     const std::pair<Workspace, std::vector<std::string>> cases[] = {
         // Low byte first: 8528 is read as 2885.
@@ -307,7 +305,7 @@ TEST(ListingLines, MakesEachLineOnItsOwnInAnyOrder)
         {ProgramRows(Layout::Inhx16,
              {":", ":01000000", ":0100000000007F", ":0100", ":0100000000087F", ":"}),
             {header, "", "L0000\tNOP", "L0000\tRETURN"}},
-        {notesOnly, {header, "", "     \tCONFIG ROW", "     \tDATA ROW(S)"}},
+        {notesOnly, {header, "", "     \tCONFIG ROW", "     \tID WORDS ROW", "     \tDATA ROW(S)"}},
     };
     for (const auto &[ws, expected] : cases) {
         SCOPED_TRACE(ws.Rows.empty() ? std::string() : ws.Rows.front());
@@ -392,7 +390,7 @@ TEST(BuildDisassembly, LabelsAreTheAddressesOfTheAssemblersListing)
         ScriptedPrompter prompter;
         ASSERT_TRUE(tarnwick::workspace::OpenPath(
             ws, prompter, std::string(TARNWICK_TEST_DATA_DIR) + "/gpasm/" + name + ".hex"));
-        ASSERT_EQ(ws.ErrorLog, "");
+        ASSERT_TRUE(ws.Clean());
 
         const std::vector<std::string> lines = BuildDisassembly(ws);
         ASSERT_EQ(lines.size(), 2 + assembled.program.size() + 3);
@@ -449,44 +447,42 @@ TEST(ForEachAsmFilePiece, GivesTheListingFileInPieces)
     EXPECT_EQ(joined.substr(0, 34), "L0000\tCLRF\t0x03\r\nL0001\tCLRF\t0x06\r\n");
 }
 
-TEST(Disassembler_Click, AsksBeforeOpening)
+TEST(StartListing, AsksBeforeOpening)
 {
     struct Case
     {
         const char *name;
-        std::string path, errorLog;
+        std::string path;
+        bool faulty;
         std::optional<Answer> answer;
-        bool opens;
+        ListingStart start;
         std::vector<std::string> asked;
     };
     const std::string question =
         "Error in file : disassembled code should be incorrect . Disassemble aniway ?";
+    // Without a file the front end words the outcome; nothing is asked.
     const Case cases[] = {
-        {"no image", "", "", std::nullopt, false, {"Nothing to disassemble"}},
-        {"no image, faulty log", "", "Row 0001  x\r\n", std::nullopt, false,
-            {"Nothing to disassemble"}},
-        {"clean image", "/tmp/a.hex", "", std::nullopt, true, {}},
-        {"faulty image, Yes", "/tmp/a.hex", "Row 0001  x\r\n", Answer::Yes, true, {question}},
-        {"faulty image, No", "/tmp/a.hex", "Row 0001  x\r\n", Answer::No, false, {question}},
+        {"no image", "", false, std::nullopt, ListingStart::NothingToDisassemble, {}},
+        {"no image, faulty", "", true, std::nullopt, ListingStart::NothingToDisassemble, {}},
+        {"clean image", "/tmp/a.hex", false, std::nullopt, ListingStart::Go, {}},
+        {"faulty image, Yes", "/tmp/a.hex", true, Answer::Yes, ListingStart::Go, {question}},
+        {"faulty image, No", "/tmp/a.hex", true, Answer::No, ListingStart::Declined, {question}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Workspace ws;
         ws.CurrentPath = c.path;
-        ws.ErrorLog = c.errorLog;
+        if (c.faulty)
+            ws.Facts.faults = {{1, tarnwick::workspace::FaultKind::NoStartCode, ": expected", 1}};
         ScriptedPrompter prompter;
         if (c.answer)
             prompter.answers.push_back(*c.answer);
-        EXPECT_EQ(Disassembler_Click(ws, prompter), c.opens);
+        EXPECT_EQ(StartListing(ws, prompter), c.start);
         ASSERT_EQ(prompter.questions.size(), c.asked.size());
-        for (std::size_t i = 0; i < c.asked.size(); ++i)
+        for (std::size_t i = 0; i < c.asked.size(); ++i) {
             EXPECT_EQ(prompter.questions[i].text, c.asked[i]);
-        if (c.path.empty()) {
-            EXPECT_EQ(prompter.questions[0].buttons, Buttons::Ok);
-            EXPECT_EQ(prompter.questions[0].icon, Icon::Exclamation);
-        } else if (!c.asked.empty()) {
-            EXPECT_EQ(prompter.questions[0].buttons, Buttons::YesNo);
-            EXPECT_EQ(prompter.questions[0].icon, Icon::None);
+            EXPECT_EQ(prompter.questions[i].buttons, Buttons::YesNo);
+            EXPECT_EQ(prompter.questions[i].icon, Icon::None);
         }
     }
 }

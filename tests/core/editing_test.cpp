@@ -1,19 +1,23 @@
 // Record editing: the configuration word builder, the double-click dispatch and both editors.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
+#include <optional>
+
 #include "core/editing/config_word.h"
 #include "core/editing/editors.h"
 #include "scripted_prompter.h"
 #include "workspace_fixture.h"
 
 using tarnwick::records::Chip;
+using tarnwick::records::CodeProtection;
 using tarnwick::records::Layout;
 using namespace tarnwick::editing;
 using namespace tarnwick::port;
 using namespace tarnwick::workspace;
 using tarnwick::records::RowLabel;
 using tarnwick::testing::LoadedWorkspace;
-using tarnwick::testing::LogLine;
 using tarnwick::testing::ScriptedPrompter;
 using tarnwick::testing::VerifiedWorkspace;
 
@@ -32,6 +36,12 @@ ConfigSettings Settings(const char *osc, bool cp, bool pwrt, bool wdt)
     settings.CFG_PWRT = pwrt;
     settings.CFG_WDT = wdt;
     return settings;
+}
+
+// A fault of rows that came from no file.
+Fault RowFault(std::int64_t rowNumber, FaultKind kind, std::string message)
+{
+    return {rowNumber, kind, std::move(message), std::nullopt};
 }
 
 } // namespace
@@ -76,11 +86,11 @@ TEST(BuildConfigRow, UnchangedSettingsDropTheUpperBitsAndRenewTheChecksum)
 {
     const Workspace ws = VerifiedWorkspace(kCleanInhx16);
     ASSERT_EQ(ws.ConfigRow, 3);
-    EXPECT_EQ(BuildConfigRow(ws.Rows[2], ReadSettings(ws.View), ws.FileFormat, ws.Chip),
+    EXPECT_EQ(BuildConfigRow(ws.Rows[2], ShownSettings(ws.Facts), ws.FileFormat, ws.Chip),
         "0003  :012007000011C7");
     // A stale checksum is not kept either.
     EXPECT_EQ(
-        BuildConfigRow("0003  :012007003FF100", ReadSettings(ws.View), ws.FileFormat, ws.Chip),
+        BuildConfigRow("0003  :012007003FF100", ShownSettings(ws.Facts), ws.FileFormat, ws.Chip),
         "0003  :012007000011C7");
 }
 
@@ -98,10 +108,12 @@ TEST(BuildConfigRow, KeepsTheOtherWordsOfALongerRecord)
     std::vector<std::string> records = kCleanInhx16;
     records[2] = ":022007003FF1123461";
     Workspace ws = VerifiedWorkspace(records);
-    ASSERT_EQ(ws.ErrorLog, "");
+    ASSERT_TRUE(ws.Clean());
     ws.Rows.replace(2, BuildConfigRow(ws.Rows[2], xtWithWatchdog, ws.FileFormat, ws.Chip));
     Verify(ws);
-    EXPECT_EQ(ws.ErrorLog, "");
+    EXPECT_TRUE(ws.Clean());
+    ASSERT_TRUE(ws.Facts.config());
+    EXPECT_EQ(ws.Facts.config()->word, 0x0015);
 }
 
 TEST(BuildConfigRow, LeavesARecordWithoutAWholeWordAlone)
@@ -157,17 +169,15 @@ TEST(RowEditor, CaptionAndLabelNameTheRowByItsNumber)
     records.push_back(":00000001FF");
     Workspace ws = VerifiedWorkspace(records);
 
-    std::vector<std::string> told;
-    frontEnd.onStatusChanged = [&] { told.push_back(ws.View.StatusText); };
+    std::vector<Activity> told;
+    frontEnd.onStatusChanged = [&] { told.push_back(ws.Status); };
     EXPECT_EQ(OpenRowEditor(ws, 11), ":00000001FF");
     EXPECT_EQ(ws.EditRow, 11);
     LoadRowEditor(ws, frontEnd);
-    EXPECT_EQ(ws.View.StatusText, " Status : Editing row");
-    EXPECT_EQ(ws.View.StatusTextColour, StatusColour::Black);
-    EXPECT_EQ(RowEditorCaption(ws.EditRow), "Tarnwick - Editing row 12");
+    EXPECT_EQ(ws.Status, Activity::EditingRow);
 
     SaveRowEdit(ws, frontEnd, ":00000001ff");
-    EXPECT_EQ(told, std::vector<std::string>({" Status : Editing row", " Status : Idle"}));
+    EXPECT_EQ(told, std::vector<Activity>({Activity::EditingRow, Activity::Idle}));
     EXPECT_EQ(ws.Rows[11], "0012  :00000001ff");
     EXPECT_EQ(ws.Rows[10], "0011  :02000000168313034F");
 }
@@ -177,16 +187,22 @@ TEST(RowEditor, SaveStoresTheTextAsTypedAndVerificationJudgesIt)
     ScriptedPrompter frontEnd;
     struct Case
     {
-        std::string typed, errorLog;
+        std::string typed;
+        std::vector<Fault> faults;
     };
     const Case cases[] = {
-        {":02000000168313034F", ""}, // unchanged, still a change for Modified
+        {":02000000168313034F", {}}, // unchanged, still a change for Modified
         {" :02000000168313034F",
-            LogLine(1, ": expected") + LogLine(1, "Wrong line lenght")
-                + LogLine(1, "Crc must be 13")},
-        {":02000000168313034E", LogLine(1, "Crc must be 4F")},
-        {":02000000168313034f ", LogLine(1, "Wrong line lenght") + LogLine(1, "Crc must be 4B")},
-        {"", LogLine(1, ": expected") + LogLine(1, "Wrong line lenght")},
+            {RowFault(1, FaultKind::NoStartCode, ": expected"),
+                RowFault(1, FaultKind::WrongLength, "Wrong line lenght"),
+                RowFault(1, FaultKind::WrongChecksum, "Crc must be 13")}},
+        {":02000000168313034E", {RowFault(1, FaultKind::WrongChecksum, "Crc must be 4F")}},
+        {":02000000168313034f ",
+            {RowFault(1, FaultKind::WrongLength, "Wrong line lenght"),
+                RowFault(1, FaultKind::WrongChecksum, "Crc must be 4B")}},
+        {"",
+            {RowFault(1, FaultKind::NoStartCode, ": expected"),
+                RowFault(1, FaultKind::WrongLength, "Wrong line lenght")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE("'" + c.typed + "'");
@@ -197,11 +213,11 @@ TEST(RowEditor, SaveStoresTheTextAsTypedAndVerificationJudgesIt)
         SaveRowEdit(ws, frontEnd, c.typed);
         EXPECT_EQ(ws.Rows[0], "0001  " + c.typed);
         EXPECT_TRUE(ws.Modified);
-        EXPECT_EQ(ws.View.StatusText, " Status : Idle");
+        EXPECT_EQ(ws.Status, Activity::Idle);
         AfterEditorClosed(ws, Editor::Row);
-        EXPECT_EQ(ws.ErrorLog, c.errorLog);
-        EXPECT_EQ(ws.View.ViewerrorsEnabled, !c.errorLog.empty());
-        EXPECT_EQ(ws.View.FormatChangeEnabled, c.errorLog.empty());
+        EXPECT_EQ(ws.Facts.faults, c.faults);
+        EXPECT_EQ(ws.Commands.viewErrors, !c.faults.empty());
+        EXPECT_EQ(ws.Commands.changeFormat, c.faults.empty());
     }
 }
 
@@ -212,31 +228,33 @@ TEST(RowEditor, FixingTheRowClearsTheReport)
     OpenRowEditor(ws, 3);
     SaveRowEdit(ws, frontEnd, ":022100000012003496");
     AfterEditorClosed(ws, Editor::Row);
-    EXPECT_EQ(ws.ErrorLog, LogLine(4, "Crc must be 97"));
+    EXPECT_EQ(ws.Facts.faults,
+        std::vector<Fault>({RowFault(4, FaultKind::WrongChecksum, "Crc must be 97")}));
 
     OpenRowEditor(ws, 3);
     SaveRowEdit(ws, frontEnd, ":022100000012003497");
     AfterEditorClosed(ws, Editor::Row);
-    EXPECT_EQ(ws.ErrorLog, "");
-    EXPECT_TRUE(ws.View.FormatChangeEnabled);
+    EXPECT_TRUE(ws.Clean());
+    EXPECT_TRUE(ws.Commands.changeFormat);
 }
 
 TEST(RowEditor, CancelKeepsRowAndModifiedButVerifiesAgain)
 {
     ScriptedPrompter frontEnd;
     Workspace ws = LoadedWorkspace(kCleanInhx16); // listed but not yet verified
-    ws.ErrorLog = "stale report";
+    ws.Facts.faults = {RowFault(9, FaultKind::NoStartCode, "stale report")};
     const tarnwick::records::RowList rows = ws.Rows;
 
     OpenRowEditor(ws, 1);
     LoadRowEditor(ws, frontEnd);
     CancelRowEdit(ws, frontEnd);
-    EXPECT_EQ(ws.View.StatusText, " Status : Idle");
+    EXPECT_EQ(ws.Status, Activity::Idle);
     AfterEditorClosed(ws, Editor::Row);
     EXPECT_EQ(ws.Rows, rows);
     EXPECT_FALSE(ws.Modified);
-    EXPECT_EQ(ws.ErrorLog, "");
-    EXPECT_EQ(ws.View.IDWords, "0001 0002 0003 0004");
+    EXPECT_TRUE(ws.Clean());
+    ASSERT_TRUE(ws.Facts.idWords);
+    EXPECT_EQ(ws.Facts.idWords->words, (std::array<std::uint16_t, 4>{1, 2, 3, 4}));
 }
 
 TEST(ConfigEditor, OkRebuildsTheRowFromTheCopyKeptAtOpening)
@@ -255,8 +273,7 @@ TEST(ConfigEditor, OkRebuildsTheRowFromTheCopyKeptAtOpening)
         ASSERT_EQ(ChooseEditor(ws, 2), Editor::Config);
 
         ConfigEdit edit = LoadConfigEditor(ws, frontEnd, 2);
-        EXPECT_EQ(ws.View.StatusText, " Status : Editing config row");
-        EXPECT_EQ(ws.View.StatusTextColour, StatusColour::Black);
+        EXPECT_EQ(ws.Status, Activity::EditingConfig);
         EXPECT_EQ(edit.keptRow, "0003  " + c.records[2]);
         EXPECT_EQ(edit.settings.CFG_OSC, "XT");
         EXPECT_FALSE(edit.settings.CFG_WDT);
@@ -266,15 +283,19 @@ TEST(ConfigEditor, OkRebuildsTheRowFromTheCopyKeptAtOpening)
         changed.CFG_WDT = true;
         ConfirmConfigEdit(ws, frontEnd, edit, changed);
         EXPECT_EQ(ws.Rows[2], c.rebuilt);
-        EXPECT_TRUE(ws.View.CFG_WDT);
-        EXPECT_EQ(ws.View.StatusText, " Status : Idle");
+        EXPECT_EQ(ws.Status, Activity::Idle);
         EXPECT_FALSE(ws.Modified); // set once the editor has closed
 
+        // The verification that follows shows the settings the row now holds.
         AfterEditorClosed(ws, Editor::Config);
         EXPECT_TRUE(ws.Modified);
-        EXPECT_EQ(ws.ErrorLog, "");
-        EXPECT_EQ(ws.View.CFG_OSC, "XT");
-        EXPECT_TRUE(ws.View.CFG_WDT);
+        EXPECT_TRUE(ws.Clean());
+        ASSERT_TRUE(ws.Facts.config());
+        EXPECT_EQ(ws.Facts.config()->word, 0x0015);
+        EXPECT_EQ(ws.Facts.config()->oscillator, Oscillator::XT);
+        EXPECT_TRUE(ws.Facts.config()->watchdog);
+        EXPECT_EQ(ShownSettings(ws.Facts).CFG_OSC, "XT");
+        EXPECT_TRUE(ShownSettings(ws.Facts).CFG_WDT);
     }
 }
 
@@ -284,16 +305,23 @@ TEST(ConfigEditor, ClearedSettingsStayClearedAfterVerification)
     std::vector<std::string> records = kCleanInhx16;
     records[2] = ":012007003FF5A4"; // XT with the watchdog on
     Workspace ws = VerifiedWorkspace(records);
-    ASSERT_TRUE(ws.View.CFG_WDT);
+    ASSERT_TRUE(ws.Facts.config());
+    ASSERT_TRUE(ws.Facts.config()->watchdog);
 
     const ConfigEdit edit = LoadConfigEditor(ws, frontEnd, 2);
+    EXPECT_TRUE(edit.settings.CFG_WDT); // the editor starts from what the window shows
     ConfirmConfigEdit(ws, frontEnd, edit, Settings("LP ", true, false, false));
     AfterEditorClosed(ws, Editor::Config);
     EXPECT_EQ(ws.Rows[2], "0003  :012007000000D8");
-    EXPECT_FALSE(ws.View.CFG_WDT);
-    EXPECT_TRUE(ws.View.CFG_CP);
-    EXPECT_EQ(ws.View.CFG_OSC, "LP");
-    EXPECT_EQ(ws.ErrorLog, "");
+    ASSERT_TRUE(ws.Facts.config());
+    EXPECT_FALSE(ws.Facts.config()->watchdog);
+    EXPECT_EQ(ws.Facts.config()->protection, CodeProtection::On);
+    EXPECT_EQ(ws.Facts.config()->oscillator, Oscillator::LP);
+    const ConfigSettings shown = ShownSettings(ws.Facts);
+    EXPECT_FALSE(shown.CFG_WDT);
+    EXPECT_TRUE(shown.CFG_CP);
+    EXPECT_EQ(shown.CFG_OSC, "LP");
+    EXPECT_TRUE(ws.Clean());
 }
 
 TEST(ConfigEditor, OkWithoutChangeStillModifies)
@@ -305,5 +333,5 @@ TEST(ConfigEditor, OkWithoutChangeStillModifies)
     AfterEditorClosed(ws, Editor::Config);
     EXPECT_EQ(ws.Rows[2], "0003  :012007000011C7");
     EXPECT_TRUE(ws.Modified);
-    EXPECT_EQ(ws.ErrorLog, "");
+    EXPECT_TRUE(ws.Clean());
 }

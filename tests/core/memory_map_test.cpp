@@ -1,4 +1,5 @@
-// The memory map: each data record's words at their own addresses, in both layouts.
+// The memory model and map: each sound data record's words at their own addresses, in both
+// layouts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 
 using namespace tarnwick::workspace;
 using tarnwick::records::Layout;
+using tarnwick::testing::VerifiedWorkspace;
 
 namespace {
 
@@ -30,10 +32,10 @@ std::vector<Filled> FilledCells(const MemoryMap &map)
                     region[i].word, region[i].rowNumber});
         }
     };
-    collect(MemoryMap::kProgramFirst, map.program);
-    collect(MemoryMap::kIdFirst, map.idWords);
-    collect(MemoryMap::kConfigAddress, std::array<MemoryCell, 1>{map.config});
-    collect(MemoryMap::kEepromFirst, map.eeprom);
+    collect(tarnwick::records::kProgramMemory.first, map.program);
+    collect(tarnwick::records::kIdLocations.first, map.idWords);
+    collect(tarnwick::records::kConfigLocation.first, std::array<MemoryCell, 1>{map.config});
+    collect(tarnwick::records::kEepromData.first, map.eeprom);
     return cells;
 }
 
@@ -90,4 +92,109 @@ TEST(BuildMemoryMap, NoImageNoCells)
 {
     const Workspace ws = tarnwick::testing::LoadedWorkspace({":02000800168330012C"});
     EXPECT_TRUE(FilledCells(BuildMemoryMap(ws)).empty());
+}
+
+TEST(BuildMemoryMap, ARecordThatFailsVerificationShowsNothing)
+{
+    // The second record's checksum is wrong (F6 is right): word 0009 keeps the first record's.
+    const Workspace ws =
+        VerifiedWorkspace({":02000800168330012C", ":010009000000F7", ":00000001FF"});
+    ASSERT_FALSE(ws.Clean());
+    const std::vector<Filled> cells = FilledCells(BuildMemoryMap(ws));
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[1].address, 0x009);
+    EXPECT_EQ(cells[1].fill, CellFill::Once);
+    EXPECT_EQ(cells[1].word, 0x3001u);
+    EXPECT_EQ(cells[1].rowNumber, 1);
+}
+
+namespace {
+
+struct ModelWord
+{
+    std::int64_t address;
+    std::uint16_t value;
+    WordSource source;
+    int fills;
+};
+
+} // namespace
+
+TEST(BuildMemoryModel, HoldsTheLastRecordsWordAndNamesTheOthers)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> records;
+        std::vector<ModelWord> words; // every filled word
+        std::vector<Overlap> overlaps;
+        std::vector<int> faultyRows;
+    };
+    const Case cases[] = {
+        {"a word filled by two records holds the later one's",
+            {":02000800168330012C", ":010009000000F6", ":00000001FF"},
+            {{0x008, 0x1683, {0, 0}, 1}, {0x009, 0x0000, {1, 0}, 2}}, {{0x009, {0, 1}, {1, 0}}},
+            {}},
+        {"a faulty record fills nothing and is listed",
+            {":02000800168330012C", ":010009000000F7", ":00000001FF"},
+            {{0x008, 0x1683, {0, 0}, 1}, {0x009, 0x3001, {0, 1}, 1}}, {}, {1}},
+        {"a record without its start code fills nothing",
+            {":02000800168330012C", "X010009000000F6", ":00000001FF"},
+            {{0x008, 0x1683, {0, 0}, 1}, {0x009, 0x3001, {0, 1}, 1}}, {}, {1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Workspace ws = VerifiedWorkspace(c.records);
+        const MemoryModel model = BuildMemoryModel(ws);
+        std::vector<ModelWord> filled;
+        for (std::int64_t address = 0; address < MemoryModel::kAddresses; ++address) {
+            const MemoryWord &word = *model.at(address);
+            if (word.filled())
+                filled.push_back({address, word.value, word.source, word.fills});
+        }
+        ASSERT_EQ(filled.size(), c.words.size());
+        for (std::size_t i = 0; i < filled.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(filled[i].address, c.words[i].address);
+            EXPECT_EQ(filled[i].value, c.words[i].value);
+            EXPECT_EQ(filled[i].source, c.words[i].source);
+            EXPECT_EQ(filled[i].fills, c.words[i].fills);
+        }
+        EXPECT_EQ(model.overlaps, c.overlaps);
+        EXPECT_EQ(model.faultyRows, c.faultyRows);
+    }
+    EXPECT_EQ(MemoryModel().at(-1), nullptr);
+    EXPECT_EQ(MemoryModel().at(MemoryModel::kAddresses), nullptr);
+}
+
+TEST(BuildMemoryModel, BothLayoutsGiveTheSameWords)
+{
+    // Program words 0000-0001, ID words 2000-2003, configuration word 2007, EEPROM 2100-2101.
+    const std::vector<std::string> inhx8m = {":04000000831603134D", ":084000000100020003000400AE",
+        ":02400E00F13F80", ":044200001200340074", ":00000001FF"};
+    const std::vector<std::string> inhx16 = {":02000000168313034F", ":042000000001000200030004D2",
+        ":012007003FF1A8", ":022100000012003497", ":00000001FF"};
+    const std::vector<ModelWord> expected = {{0x0000, 0x1683, {0, 0}, 1},
+        {0x0001, 0x1303, {0, 1}, 1}, {0x2000, 0x0001, {1, 0}, 1}, {0x2001, 0x0002, {1, 1}, 1},
+        {0x2002, 0x0003, {1, 2}, 1}, {0x2003, 0x0004, {1, 3}, 1}, {0x2007, 0x3FF1, {2, 0}, 1},
+        {0x2100, 0x0012, {3, 0}, 1}, {0x2101, 0x0034, {3, 1}, 1}};
+    for (const auto &records : {inhx8m, inhx16}) {
+        const Workspace ws = VerifiedWorkspace(records);
+        SCOPED_TRACE(std::string(tarnwick::records::LayoutName(ws.FileFormat)));
+        ASSERT_TRUE(ws.Clean());
+        const MemoryModel model = BuildMemoryModel(ws);
+        std::size_t filled = 0;
+        for (std::int64_t address = 0; address < MemoryModel::kAddresses; ++address)
+            filled += model.at(address)->filled() ? 1 : 0;
+        EXPECT_EQ(filled, expected.size());
+        for (const ModelWord &word : expected) {
+            SCOPED_TRACE(word.address);
+            const MemoryWord &held = *model.at(word.address);
+            EXPECT_EQ(held.value, word.value);
+            EXPECT_EQ(held.source, word.source);
+            EXPECT_EQ(held.fills, word.fills);
+        }
+        EXPECT_TRUE(model.overlaps.empty());
+        EXPECT_TRUE(model.faultyRows.empty());
+    }
 }

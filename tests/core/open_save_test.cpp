@@ -37,12 +37,12 @@ protected:
     {
         TempFolderTest::SetUp();
         StartUp(ws, prompter);
-        prompter.onStatusChanged = [this] { statuses.push_back(ws.View.StatusText); };
+        prompter.onStatusChanged = [this] { statuses.push_back(ws.Status); };
     }
 
     Workspace ws;
     ScriptedPrompter prompter;
-    std::vector<std::string> statuses;
+    std::vector<Activity> statuses;
 };
 
 } // namespace
@@ -198,26 +198,63 @@ TEST_F(OpenSaveTest, OpenListsNonBlankLinesAndVerifies)
     EXPECT_TRUE(Open(ws, prompter));
     EXPECT_EQ(ws.Rows, std::vector<std::string>({"0001  :00000001FF"}));
     EXPECT_EQ(LayoutName(ws.FileFormat), "INHX16");
-    EXPECT_EQ(ws.ErrorLog, "");
+    EXPECT_TRUE(ws.Facts.verified);
+    EXPECT_TRUE(ws.Clean());
     EXPECT_FALSE(ws.Modified);
-    EXPECT_EQ(ws.View.FileName, ShortFileName(path("a.hex"))); // a long temporary path
-    EXPECT_EQ(statuses,
-        std::vector<std::string>(
-            {" Status : Opening file", " Status : Verifiing file", " Status : Idle"}));
+    EXPECT_EQ(ws.FileName, ShortFileName(path("a.hex"))); // a long temporary path
+    EXPECT_EQ(
+        statuses, std::vector<Activity>({Activity::Opening, Activity::Verifying, Activity::Idle}));
 }
 
 TEST_F(OpenSaveTest, LinuxLineEndsGiveOneRowPerLine)
 {
     ASSERT_TRUE(OpenPath(ws, prompter, write("lf.hex", ":02000000168313034F\n:00000001FF\n")));
     EXPECT_EQ(ws.RowCount(), 2);
-    EXPECT_EQ(ws.ErrorLog, "");
+    EXPECT_TRUE(ws.Clean());
+}
+
+TEST_F(OpenSaveTest, LinesReadWithTheirNumbersNameTheFaultsLines)
+{
+    struct Case
+    {
+        const char *name;
+        std::string bytes;
+        std::vector<std::int64_t> lineNumbers;
+        std::vector<Fault> faults;
+    };
+    const Case cases[] = {
+        {"a checksum fault on the file's second line", "\r\n:020000000000FF\r\n\r\n:00000001FF\r\n",
+            {2, 4}, {{1, FaultKind::WrongChecksum, "Crc must be FE", 2}}},
+        {"no end record: the line after the last", "\n:00000001FF\n\n:0000000000", {2, 4},
+            {{3, FaultKind::NoEndRecord, "EOF expected", 5}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = write("lines.hex", c.bytes);
+        ImageLines image = ReadImageLines(
+            file,
+            [&c](const SizeHint &, const ByteSink &sink) {
+                sink(c.bytes);
+                return FileRead{};
+            },
+            true);
+        ASSERT_TRUE(OpenImageLines(ws, prompter, file, std::move(image)));
+        EXPECT_EQ(ws.LineNumbers, c.lineNumbers);
+        EXPECT_EQ(ws.Facts.faults, c.faults);
+    }
+    // Opening another file forgets the numbers.
+    ASSERT_TRUE(OpenPath(ws, prompter, write("a.hex", ":0000000000\r\n")));
+    EXPECT_TRUE(ws.LineNumbers.empty());
+    EXPECT_EQ(ws.Facts.faults,
+        std::vector<Fault>({{2, FaultKind::NoEndRecord, "EOF expected", std::nullopt}}));
 }
 
 TEST_F(OpenSaveTest, EmptyFileReportsMissingEndOfFile)
 {
     ASSERT_TRUE(OpenPath(ws, prompter, write("empty.hex", "")));
     EXPECT_EQ(ws.RowCount(), 0);
-    EXPECT_EQ(ws.ErrorLog, "Row 0001  EOF expected                 \r\n");
+    EXPECT_EQ(ws.Facts.faults,
+        std::vector<Fault>({{1, FaultKind::NoEndRecord, "EOF expected", std::nullopt}}));
 }
 
 TEST_F(OpenSaveTest, UnchangedImageSavesBackByteForByte)
@@ -227,7 +264,7 @@ TEST_F(OpenSaveTest, UnchangedImageSavesBackByteForByte)
     odd += "x";
     const std::string file = write("bytes.hex", "\n" + odd + "\r" + kClean + "last line");
     ASSERT_TRUE(OpenPath(ws, prompter, file));
-    Save_Click(ws, prompter);
+    EXPECT_EQ(Save(ws, prompter), SaveOutcome::Saved);
     EXPECT_EQ(read(file), odd + "\r\n" + kClean + "last line\r\n");
     EXPECT_EQ(folderEntries(), std::vector<std::string>({"bytes.hex"}));
 }
@@ -242,7 +279,7 @@ TEST_F(OpenSaveTest, ReadFailureChangesNothing)
     EXPECT_EQ(ws.Rows, rows);
     EXPECT_TRUE(ws.Modified);
     EXPECT_EQ(ws.CurrentPath, path("good.hex"));
-    EXPECT_EQ(ws.View.StatusText, " Status : Idle");
+    EXPECT_EQ(ws.Status, Activity::Idle);
     ASSERT_EQ(prompter.questions.size(), 1u);
     EXPECT_EQ(prompter.questions[0].icon, Icon::Critical);
     EXPECT_NE(prompter.lastText().find(missing), std::string::npos);
@@ -308,7 +345,7 @@ TEST_F(OpenSaveTest, FailedSaveAtTheQuestionStopsOpeningAndLeaving)
     prompter.answers = {Answer::Yes, Answer::Ok, Answer::Yes, Answer::Ok};
     EXPECT_FALSE(Open(ws, prompter));
     EXPECT_EQ(prompter.openDialogs, 0);
-    EXPECT_TRUE(Form_QueryUnload(ws, prompter)); // the window stays open
+    EXPECT_FALSE(ConfirmLeave(ws, prompter)); // the window stays open
     EXPECT_TRUE(ws.Modified);
     EXPECT_EQ(ws.RowCount(), 2);
 }
@@ -326,22 +363,20 @@ TEST_F(OpenSaveTest, CancelledDialogWithoutAnyFileLeavesTheWindowEmpty)
 {
     EXPECT_TRUE(Open(ws, prompter));
     EXPECT_EQ(ws.RowCount(), 0);
-    EXPECT_EQ(ws.View.FileName, "");
-    EXPECT_EQ(ws.View.StatusText, " Status : Idle");
-    EXPECT_FALSE(ws.View.ViewerrorsEnabled);
+    EXPECT_EQ(ws.FileName, "");
+    EXPECT_EQ(ws.Status, Activity::Idle);
+    EXPECT_EQ(ws.Commands, Offered{});
+    EXPECT_FALSE(ws.Facts.verified);
 }
 
 TEST_F(OpenSaveTest, NothingToSaveWithoutAFile)
 {
-    Save_Click(ws, prompter);
-    Saveas_Click(ws, prompter);
-    ASSERT_EQ(prompter.questions.size(), 2u);
-    for (const auto &question : prompter.questions) {
-        EXPECT_EQ(question.text, "Nothing to save");
-        EXPECT_EQ(question.icon, Icon::Exclamation);
-        EXPECT_EQ(question.buttons, Buttons::Ok);
-    }
+    // The front end words the outcome; nothing is asked here.
+    EXPECT_EQ(Save(ws, prompter), SaveOutcome::NothingToSave);
+    EXPECT_EQ(SaveAs(ws, prompter), SaveOutcome::NothingToSave);
+    EXPECT_TRUE(prompter.questions.empty());
     EXPECT_EQ(prompter.saveDialogs, 0);
+    EXPECT_TRUE(folderEntries().empty());
 }
 
 TEST_F(OpenSaveTest, SaveWritesRecordTextsAndClearsModified)
@@ -352,10 +387,10 @@ TEST_F(OpenSaveTest, SaveWritesRecordTextsAndClearsModified)
     ws.Rows.replace(0, "0001   edited ");
     ws.Modified = true;
     statuses.clear();
-    Save_Click(ws, prompter);
+    EXPECT_EQ(Save(ws, prompter), SaveOutcome::Saved);
     EXPECT_EQ(read(file), " edited \r\n:00000001FF\r\n");
     EXPECT_FALSE(ws.Modified);
-    EXPECT_EQ(statuses, std::vector<std::string>({" Status : Saving file", " Status : Idle"}));
+    EXPECT_EQ(statuses, std::vector<Activity>({Activity::Saving, Activity::Idle}));
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
         fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -367,12 +402,12 @@ TEST_F(OpenSaveTest, SaveAsMovesLaterSavesToTheNewFile)
     const std::string second = path("a-very-long-folder-name-for-the-copy/b.hex");
     fs::create_directories(fs::path(second).parent_path());
     prompter.savePaths.push_back(second);
-    Saveas_Click(ws, prompter);
+    EXPECT_EQ(SaveAs(ws, prompter), SaveOutcome::Saved);
     EXPECT_EQ(ws.CurrentPath, second);
-    EXPECT_EQ(ws.View.FileName, second); // in full, however long
+    EXPECT_EQ(ws.FileName, second); // in full, however long
     ws.Rows.replace(1, "0002  :00000001ff");
     ws.Modified = true;
-    Save_Click(ws, prompter);
+    EXPECT_EQ(Save(ws, prompter), SaveOutcome::Saved);
     EXPECT_EQ(read(first), kClean);
     EXPECT_EQ(read(second), ":02000000168313034F\r\n:00000001ff\r\n");
 }
@@ -381,7 +416,7 @@ TEST_F(OpenSaveTest, CancelledSaveAsChangesNothing)
 {
     ASSERT_TRUE(OpenPath(ws, prompter, write("a.hex", kClean)));
     ws.Modified = true;
-    Saveas_Click(ws, prompter);
+    EXPECT_EQ(SaveAs(ws, prompter), SaveOutcome::Cancelled);
     EXPECT_EQ(prompter.saveDialogs, 1);
     EXPECT_EQ(ws.CurrentPath, path("a.hex"));
     EXPECT_TRUE(ws.Modified);
@@ -403,7 +438,7 @@ TEST_F(OpenSaveTest, FailedSaveKeepsTheOldFileAndReportsIt)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.target);
         ws.CurrentPath = c.target;
-        EXPECT_FALSE(Save_File(ws, prompter));
+        EXPECT_EQ(SaveToCurrentPath(ws, prompter), SaveOutcome::Failed);
         EXPECT_TRUE(ws.Modified);
         EXPECT_EQ(prompter.questions.back().icon, Icon::Critical);
         EXPECT_NE(prompter.lastText().find(c.target), std::string::npos);
@@ -412,8 +447,10 @@ TEST_F(OpenSaveTest, FailedSaveKeepsTheOldFileAndReportsIt)
     // A failed Save As leaves the old name in place.
     ws.CurrentPath = file;
     prompter.savePaths.push_back(path("missing/b.hex"));
-    Saveas_Click(ws, prompter);
+    const std::string nameBefore = ws.FileName;
+    EXPECT_EQ(SaveAs(ws, prompter), SaveOutcome::Failed);
     EXPECT_EQ(ws.CurrentPath, file);
+    EXPECT_EQ(ws.FileName, nameBefore);
     EXPECT_EQ(read(file), kClean);
     EXPECT_EQ(folderEntries(), std::vector<std::string>({"a.hex", "folder.hex"}));
 }
@@ -422,22 +459,23 @@ TEST_F(OpenSaveTest, LeavingAsksOnlyWithUnsavedChanges)
 {
     const std::string file = write("a.hex", kClean);
     ASSERT_TRUE(OpenPath(ws, prompter, file));
-    EXPECT_FALSE(Form_QueryUnload(ws, prompter));
+    EXPECT_TRUE(ConfirmLeave(ws, prompter));
     EXPECT_TRUE(prompter.questions.empty());
 
     ws.Rows.replace(0, "0001  edited");
     ws.Modified = true;
-    const std::pair<Answer, bool> cases[] = {{Answer::Cancel, true}, {Answer::No, false}};
-    for (const auto &[answer, staysOpen] : cases) {
+    const std::pair<Answer, bool> cases[] = {{Answer::Cancel, false}, {Answer::No, true}};
+    for (const auto &[answer, mayLeave] : cases) {
         prompter.answers.push_back(answer);
-        EXPECT_EQ(Form_QueryUnload(ws, prompter), staysOpen);
+        EXPECT_EQ(ConfirmLeave(ws, prompter), mayLeave);
         EXPECT_EQ(prompter.lastText(), "Save correction to " + ShortFileName(path("a.hex")));
         EXPECT_EQ(read(file), kClean);
         EXPECT_TRUE(ws.Modified);
     }
     prompter.answers.push_back(Answer::Yes);
-    EXPECT_FALSE(Form_QueryUnload(ws, prompter));
+    EXPECT_TRUE(ConfirmLeave(ws, prompter));
     EXPECT_EQ(read(file), "edited\r\n:00000001FF\r\n");
+    EXPECT_FALSE(ws.Modified);
 }
 
 TEST_F(OpenSaveTest, DroppedFileOpensWithoutADialog)
@@ -449,7 +487,7 @@ TEST_F(OpenSaveTest, DroppedFileOpensWithoutADialog)
     EXPECT_EQ(prompter.openDialogs, 0);
     EXPECT_EQ(ws.Rows, std::vector<std::string>({"0001  :00000001FF"}));
     EXPECT_EQ(ws.CurrentPath, dropped);
-    EXPECT_EQ(ws.View.FileName, ShortFileName(dropped));
+    EXPECT_EQ(ws.FileName, ShortFileName(dropped));
 }
 
 TEST_F(OpenSaveTest, DroppedFileAsksTheSaveQuestionFirst)

@@ -70,7 +70,7 @@ bool IsRoot()
 }
 
 // What a save did, as the user sees it.
-struct SaveOutcome
+struct SaveSeen
 {
     bool saved = false;
     bool modified = false;
@@ -78,8 +78,8 @@ struct SaveOutcome
     Icon icon = Icon::None;
 };
 
-// Save_File on an edited image whose CurrentPath is target.
-SaveOutcome EditAndSave(const std::string &target)
+// SaveToCurrentPath on an edited image whose CurrentPath is target.
+SaveSeen EditAndSave(const std::string &target)
 {
     Workspace ws;
     ScriptedPrompter prompter;
@@ -87,8 +87,8 @@ SaveOutcome EditAndSave(const std::string &target)
     ws.Rows = {"0001  :02000000168313034F", "0002  :00000001ff"};
     ws.CurrentPath = target;
     ws.Modified = true;
-    SaveOutcome outcome;
-    outcome.saved = Save_File(ws, prompter);
+    SaveSeen outcome;
+    outcome.saved = SaveToCurrentPath(ws, prompter) == SaveOutcome::Saved;
     outcome.modified = ws.Modified;
     if (!prompter.questions.empty()) {
         outcome.message = prompter.lastText();
@@ -99,7 +99,7 @@ SaveOutcome EditAndSave(const std::string &target)
 
 // Root writes wherever it likes, so permission faults are tried by a child that has become an
 // unprivileged user; it sends the outcome back through a pipe.
-SaveOutcome EditAndSaveUnprivileged(const std::string &target)
+SaveSeen EditAndSaveUnprivileged(const std::string &target)
 {
     if (!IsRoot())
         return EditAndSave(target);
@@ -111,7 +111,7 @@ SaveOutcome EditAndSaveUnprivileged(const std::string &target)
         ::close(channel[0]);
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
             ::_exit(3);
-        const SaveOutcome outcome = EditAndSave(target);
+        const SaveSeen outcome = EditAndSave(target);
         const std::string reply = std::string(1, outcome.saved ? '1' : '0')
             + (outcome.modified ? '1' : '0')
             + static_cast<char>('0' + static_cast<int>(outcome.icon)) + outcome.message;
@@ -128,7 +128,7 @@ SaveOutcome EditAndSaveUnprivileged(const std::string &target)
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    SaveOutcome outcome;
+    SaveSeen outcome;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || reply.size() < 3) {
         ADD_FAILURE() << "the unprivileged save did not report back, status " << status;
         return outcome;
@@ -186,7 +186,7 @@ protected:
 
     // A failed save keeps the old file whole, leaves nothing beside it, keeps Modified set and
     // tells the user which file and why.
-    void expectFailed(const SaveOutcome &outcome, const fs::path &file, const std::string &reason,
+    void expectFailed(const SaveSeen &outcome, const fs::path &file, const std::string &reason,
         const std::vector<std::string> &entries)
     {
         EXPECT_FALSE(outcome.saved);
@@ -581,7 +581,7 @@ TEST_F(SaveFaultTest, AnotherOwnersFileKeepsItsOwner)
         ASSERT_EQ(::chown(file.c_str(), c.owner, c.group), 0);
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
         ASSERT_EQ(::chmod(m_dir.c_str(), 0777), 0);
-        const SaveOutcome outcome =
+        const SaveSeen outcome =
             c.unprivileged ? EditAndSaveUnprivileged(file.string()) : EditAndSave(file.string());
         EXPECT_TRUE(outcome.saved) << outcome.message;
         EXPECT_EQ(ReadBytes(file), kNew);
@@ -693,15 +693,15 @@ TEST_F(SaveFaultTest, FileChangedOnDiskIsNotOverwrittenUnasked)
             c.change(file);
         const std::string before = ReadBytes(file);
         prompter.answers = c.answers;
-        const bool keptOpen = c.leaving && Form_QueryUnload(ws, prompter);
-        const bool saved = c.leaving ? !keptOpen : Save_File(ws, prompter);
+        const bool saved = c.leaving ? ConfirmLeave(ws, prompter)
+                                     : SaveToCurrentPath(ws, prompter) == SaveOutcome::Saved;
 
         EXPECT_EQ(saved, c.written);
         EXPECT_EQ(ws.Modified, !c.written);
         EXPECT_EQ(ReadBytes(file), c.written ? kNew : before);
         // Named as the save question names it: as the File Name box shows it.
         const std::string question =
-            ws.View.FileName + " has changed on disk since it was opened or saved. Overwrite it?";
+            ws.FileName + " has changed on disk since it was opened or saved. Overwrite it?";
         const bool asked = std::any_of(prompter.questions.begin(), prompter.questions.end(),
             [&question](const auto &q) { return q.text == question; });
         EXPECT_EQ(asked, c.asked);
@@ -710,7 +710,7 @@ TEST_F(SaveFaultTest, FileChangedOnDiskIsNotOverwrittenUnasked)
         // The program's own save is no outside change: the next save asks nothing.
         if (c.written) {
             const std::size_t questions = prompter.questions.size();
-            EXPECT_TRUE(Save_File(ws, prompter));
+            EXPECT_EQ(SaveToCurrentPath(ws, prompter), SaveOutcome::Saved);
             EXPECT_EQ(prompter.questions.size(), questions);
         }
     }

@@ -181,41 +181,44 @@ TEST(ConvertRecord, RecordsTooShortForTheirFieldsComeOutWhole)
 TEST(ConvertLayout, RewritesTheWholeImageIntoTheOtherLayout)
 {
     Workspace ws = VerifiedWorkspace(kBlinkInhx8m);
-    ASSERT_EQ(ws.ErrorLog, "");
+    ASSERT_TRUE(ws.Clean());
     ws.SelectedRow = 3;
     ScriptedPrompter prompter;
-    std::string statusWhileClearing;
-    StatusColour colourWhileClearing = StatusColour::Black;
+    Activity statusWhileClearing = Activity::Idle;
     tarnwick::records::RowList rowsWhileClearing;
     prompter.onRowsAboutToChange = [&] {
-        statusWhileClearing = ws.View.StatusText;
-        colourWhileClearing = ws.View.StatusTextColour;
+        statusWhileClearing = ws.Status;
         rowsWhileClearing = ws.Rows;
     };
 
-    const auto rewritten = ConvertLayout(ws, prompter);
+    const ConversionOutcome outcome = ConvertLayout(ws, prompter);
 
-    ASSERT_TRUE(rewritten.has_value());
-    EXPECT_EQ(rewritten->first, 0);
-    EXPECT_EQ(rewritten->last, 5);              // the end-of-file record is left as it is
+    ASSERT_FALSE(outcome.refused);
+    EXPECT_EQ(outcome.rewritten.first, 0);
+    EXPECT_EQ(outcome.rewritten.last, 5);       // the end-of-file record is left as it is
     ASSERT_EQ(prompter.changedRows.size(), 1u); // the window repaints what was rewritten
     EXPECT_EQ(prompter.changedRows[0].first, 0);
     EXPECT_EQ(prompter.changedRows[0].last, 5);
     EXPECT_EQ(ws.Rows, Labelled(kBlinkInhx16));
     EXPECT_EQ(LayoutName(ws.FileFormat), "INHX16");
-    EXPECT_EQ(ws.View.Format, "INHX16");
     EXPECT_EQ(ws.SelectedRow, 0);
     EXPECT_TRUE(ws.Modified);
-    EXPECT_EQ(ws.View.StatusText, " Status : Idle");
-    EXPECT_EQ(ws.View.StatusTextColour, StatusColour::Black);
-    EXPECT_EQ(statusWhileClearing, " Status : Changing file format");
-    EXPECT_EQ(colourWhileClearing, StatusColour::Blue);
+    EXPECT_EQ(ws.Status, Activity::Idle);
+    EXPECT_EQ(statusWhileClearing, Activity::ChangingFormat);
     EXPECT_EQ(rowsWhileClearing, Labelled(kBlinkInhx8m));
     EXPECT_TRUE(prompter.questions.empty());
     // Nothing the conversion does not own is touched.
     EXPECT_EQ(ws.ConfigRow, 5);
     EXPECT_EQ(ws.LastProgramRow, 3);
     EXPECT_EQ(ws.IoPin, 3);
+    // The facts are not read again until the window asks; then they show the new layout.
+    EXPECT_EQ(ws.Facts.layout, Layout::Inhx8m);
+    Reread(ws);
+    EXPECT_EQ(ws.Facts.layout, Layout::Inhx16);
+    EXPECT_TRUE(ws.Clean());
+    EXPECT_EQ(ws.ConfigRow, 5);
+    EXPECT_EQ(ws.LastProgramRow, 3);
+    EXPECT_EQ(ws.Facts.pin, 3);
 }
 
 TEST(ConvertLayout, ConvertingTwiceGivesBackTheRowsApartFromDigitCase)
@@ -227,19 +230,19 @@ TEST(ConvertLayout, ConvertingTwiceGivesBackTheRowsApartFromDigitCase)
         ":0A002000ff308c008c0b1228080042", ":02400E00f93f78", ":084000000100020003000400AE",
         ":0200000a0000F4", ":00000001ff"};
     Workspace ws = VerifiedWorkspace(before);
-    ASSERT_EQ(ws.ErrorLog, "");
+    ASSERT_TRUE(ws.Clean());
     ScriptedPrompter prompter;
-    ASSERT_TRUE(ConvertLayout(ws, prompter));
+    ASSERT_FALSE(ConvertLayout(ws, prompter).refused);
     EXPECT_EQ(LayoutName(ws.FileFormat), "INHX16");
     EXPECT_EQ(ws.Rows[1], RowLabel(2) + ":0500100030ff008c0b8c2812000857");
     EXPECT_EQ(ws.Rows[4], RowLabel(5) + ":0100000a0000F5");
-    ASSERT_TRUE(ConvertLayout(ws, prompter));
+    ASSERT_FALSE(ConvertLayout(ws, prompter).refused);
     EXPECT_EQ(LayoutName(ws.FileFormat), "INHX8M");
     EXPECT_EQ(ws.Rows, Labelled(after));
 
     // The example images are each other's conversion, both ways.
     Workspace wide = VerifiedWorkspace(kBlinkInhx16);
-    ASSERT_TRUE(ConvertLayout(wide, prompter));
+    ASSERT_FALSE(ConvertLayout(wide, prompter).refused);
     EXPECT_EQ(wide.Rows, Labelled(kBlinkInhx8m));
     EXPECT_EQ(LayoutName(wide.FileFormat), "INHX8M");
 }
@@ -249,7 +252,7 @@ TEST(ConvertLayout, RefusesAnImageWithAWideInhx16RecordAndChangesNothing)
     const std::vector<std::string> records = {":02000000168313034F", WideInhx16Record(0x7F, "0100"),
         WideInhx16Record(0x80, "0200"), WideInhx16Record(0xFF, "0300"), ":00000001FF"};
     Workspace ws = VerifiedWorkspace(records);
-    ASSERT_EQ(ws.ErrorLog, "");
+    ASSERT_TRUE(ws.Clean());
     ASSERT_EQ(LayoutName(ws.FileFormat), "INHX16");
     ws.SelectedRow = 1;
     const Workspace untouched = ws;
@@ -261,21 +264,23 @@ TEST(ConvertLayout, RefusesAnImageWithAWideInhx16RecordAndChangesNothing)
     ScriptedPrompter prompter;
     bool highlightCleared = false;
     prompter.onRowsAboutToChange = [&] { highlightCleared = true; };
-    EXPECT_FALSE(ConvertLayout(ws, prompter));
+    const ConversionOutcome outcome = ConvertLayout(ws, prompter);
+    ASSERT_TRUE(outcome.refused);
+    EXPECT_EQ(outcome.refused->rowIndex, 2);
+    EXPECT_EQ(outcome.refused->why, Refusal::WideCount);
+    EXPECT_TRUE(outcome.rewritten.empty());
     EXPECT_TRUE(prompter.changedRows.empty());
 
-    ASSERT_EQ(prompter.questions.size(), 1u);
-    EXPECT_EQ(prompter.questions[0].text,
+    // The front end words the refusal; nothing is asked here.
+    EXPECT_TRUE(prompter.questions.empty());
+    EXPECT_EQ(RefusalText(*outcome.refused, ws.FileFormat),
         "Row 0003: a count of 80 hex words or more cannot be converted to INHX8M");
-    EXPECT_EQ(prompter.questions[0].buttons, Buttons::Ok);
-    EXPECT_EQ(prompter.questions[0].icon, Icon::Critical);
     EXPECT_FALSE(highlightCleared);
     EXPECT_EQ(ws.Rows, untouched.Rows);
     EXPECT_EQ(LayoutName(ws.FileFormat), "INHX16");
-    EXPECT_EQ(ws.View.Format, "INHX16");
     EXPECT_FALSE(ws.Modified);
     EXPECT_EQ(ws.SelectedRow, 1);
-    EXPECT_EQ(ws.View.StatusText, untouched.View.StatusText);
+    EXPECT_EQ(ws.Status, untouched.Status);
 }
 
 TEST(ConvertLayout, RefusesAHalfWordOrAHighAddressNamingTheFirstSuchRow)
@@ -310,14 +315,14 @@ TEST(ConvertLayout, RefusesAHalfWordOrAHighAddressNamingTheFirstSuchRow)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.message);
         Workspace ws = VerifiedWorkspace(c.records);
-        ASSERT_EQ(ws.ErrorLog, "");
+        ASSERT_TRUE(ws.Clean());
         ASSERT_EQ(LayoutName(ws.FileFormat), c.layout);
         const Workspace untouched = ws;
         ScriptedPrompter prompter;
-        EXPECT_FALSE(ConvertLayout(ws, prompter));
-        ASSERT_EQ(prompter.questions.size(), 1u);
-        EXPECT_EQ(prompter.questions[0].text, c.message);
-        EXPECT_EQ(prompter.questions[0].icon, Icon::Critical);
+        const ConversionOutcome outcome = ConvertLayout(ws, prompter);
+        ASSERT_TRUE(outcome.refused);
+        EXPECT_EQ(RefusalText(*outcome.refused, ws.FileFormat), c.message);
+        EXPECT_TRUE(prompter.questions.empty());
         EXPECT_TRUE(prompter.changedRows.empty());
         EXPECT_EQ(ws.Rows, untouched.Rows);
         EXPECT_EQ(ws.FileFormat, untouched.FileFormat);
@@ -333,15 +338,16 @@ TEST(ConvertLayout, AnAddressRecordAmongProgramRowsKeepsItsTypeBothWays)
     std::vector<std::string> inhx16 = kBlinkInhx16;
     inhx16.insert(inhx16.begin() + 1, ":010000040000FB");
     Workspace ws = VerifiedWorkspace(inhx8m);
-    ASSERT_EQ(ws.ErrorLog, "");
+    ASSERT_TRUE(ws.Clean());
     ScriptedPrompter prompter;
 
-    ASSERT_TRUE(ConvertLayout(ws, prompter));
+    ASSERT_FALSE(ConvertLayout(ws, prompter).refused);
     EXPECT_EQ(ws.Rows, Labelled(inhx16));
     Verify(ws);
-    EXPECT_EQ(ws.ErrorLog, ""); // what a conversion writes verifies clean in its new layout
+    EXPECT_TRUE(ws.Clean()); // what a conversion writes verifies clean in its new layout
+    EXPECT_EQ(ws.FileFormat, Layout::Inhx16);
 
-    ASSERT_TRUE(ConvertLayout(ws, prompter));
+    ASSERT_FALSE(ConvertLayout(ws, prompter).refused);
     EXPECT_EQ(ws.Rows, Labelled(inhx8m));
     EXPECT_EQ(LayoutName(ws.FileFormat), "INHX8M");
     EXPECT_TRUE(prompter.questions.empty());
@@ -356,7 +362,7 @@ TEST(ConvertLayout, AssembledImagesBecomeTheAssemblersOtherLayoutAndComeBack)
         Workspace ws;
         ScriptedPrompter prompter;
         EXPECT_TRUE(OpenPath(ws, prompter, std::string(TARNWICK_TEST_DATA_DIR) + "/gpasm/" + name));
-        EXPECT_EQ(ws.ErrorLog, "");
+        EXPECT_TRUE(ws.Clean());
         return ws;
     };
     struct Case
@@ -371,11 +377,11 @@ TEST(ConvertLayout, AssembledImagesBecomeTheAssemblersOtherLayoutAndComeBack)
         Workspace ws = open(c.image);
         const tarnwick::records::RowList original = ws.Rows;
         ScriptedPrompter prompter;
-        ASSERT_TRUE(ConvertLayout(ws, prompter));
+        ASSERT_FALSE(ConvertLayout(ws, prompter).refused);
         if (c.otherLayout) {
             EXPECT_EQ(ws.Rows, open(c.otherLayout).Rows);
         }
-        ASSERT_TRUE(ConvertLayout(ws, prompter));
+        ASSERT_FALSE(ConvertLayout(ws, prompter).refused);
         EXPECT_EQ(ws.Rows, original);
     }
 }
@@ -394,7 +400,7 @@ TEST(ConvertLayout, SelectedRowLeftFromALongerFileDoesNotStopIt)
     Workspace ws = VerifiedWorkspace(kBlinkInhx8m);
     ws.SelectedRow = 99;
     ScriptedPrompter prompter;
-    ASSERT_TRUE(ConvertLayout(ws, prompter));
+    ASSERT_FALSE(ConvertLayout(ws, prompter).refused);
     EXPECT_EQ(ws.Rows, Labelled(kBlinkInhx16));
     EXPECT_EQ(ws.SelectedRow, 0);
 }
@@ -425,11 +431,12 @@ TEST(ConvertLayout, EveryRowGetsTheChecksumAFreshSumGives)
         if (image.back() != ":00000001FF")
             image.push_back(":00000001FF");
         Workspace ws = VerifiedWorkspace(image);
-        ASSERT_EQ(ws.ErrorLog.empty(), clean) << ws.ErrorLog;
+        ASSERT_EQ(ws.Clean(), clean) << ErrorLogText(ws.Facts.faults);
         const Layout from = ws.FileFormat;
         ScriptedPrompter prompter;
-        if (!ConvertLayout(ws, prompter))
-            FAIL() << prompter.questions.at(0).text;
+        const ConversionOutcome outcome = ConvertLayout(ws, prompter);
+        if (outcome.refused)
+            FAIL() << RefusalText(*outcome.refused, from);
         for (std::size_t row = 0; row < image.size(); ++row) {
             const auto expected = ConvertRecord(image[row], from);
             ASSERT_TRUE(expected.has_value());
@@ -440,21 +447,21 @@ TEST(ConvertLayout, EveryRowGetsTheChecksumAFreshSumGives)
 
 namespace {
 
-// A workspace whose program part is its first programRows rows, with IoPin already set to pin,
-// the pin a relocation moves to.
+// A workspace whose program part is its first programRows rows, with fromPin the pin in force,
+// the pin a move starts from.
 Workspace ProgramOnPin(
-    Layout format, const std::vector<std::string> &records, int programRows, int pin)
+    Layout format, const std::vector<std::string> &records, int programRows, int fromPin)
 {
     Workspace ws = LoadedWorkspace(records);
     ws.FileFormat = format;
     ws.LastProgramRow = programRows;
-    ws.IoPin = pin;
+    ws.IoPin = fromPin;
     return ws;
 }
 
 } // namespace
 
-TEST(RemapIoPin, MovesTheWorkedRecordsInBothLayouts)
+TEST(MovePin, MovesTheWorkedRecordsInBothLayouts)
 {
     ScriptedPrompter nobody;
     struct Case
@@ -471,18 +478,19 @@ TEST(RemapIoPin, MovesTheWorkedRecordsInBothLayouts)
     for (const auto &c : cases) {
         Workspace ws = VerifiedWorkspace(c.before);
         SCOPED_TRACE(std::string(LayoutName(ws.FileFormat)));
-        ASSERT_EQ(ws.ErrorLog, "");
+        ASSERT_TRUE(ws.Clean());
         ASSERT_EQ(ws.IoPin, 3);
         ASSERT_EQ(ws.LastProgramRow, 2);
-        ws.IoPin = 5;
-        const RowRange changed = RemapIoPin(ws, nobody, 3);
+        const RowRange changed = MovePin(ws, nobody, 5);
         EXPECT_EQ(ws.Rows, Labelled(c.after));
+        EXPECT_EQ(ws.IoPin, 5);
+        EXPECT_EQ(ws.PinShown, 5);
         EXPECT_EQ(changed.first, 0);
         EXPECT_EQ(changed.last, 1);
     }
 }
 
-TEST(RemapIoPin, MovesEveryPinInstructionAndEverySingleOutputMask)
+TEST(MovePin, MovesEveryPinInstructionAndEverySingleOutputMask)
 {
     ScriptedPrompter nobody;
     struct Case
@@ -506,13 +514,13 @@ TEST(RemapIoPin, MovesEveryPinInstructionAndEverySingleOutputMask)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.before);
-        Workspace ws = ProgramOnPin(c.format, {c.before, ":00000001FF"}, 1, 5);
-        EXPECT_EQ(RemapIoPin(ws, nobody, 3).last, 0);
+        Workspace ws = ProgramOnPin(c.format, {c.before, ":00000001FF"}, 1, 3);
+        EXPECT_EQ(MovePin(ws, nobody, 5).last, 0);
         EXPECT_EQ(ws.Rows[0], RowLabel(1) + c.after);
     }
 }
 
-TEST(RemapIoPin, MovesTheOldPinsMaskBeforeMovwf6)
+TEST(MovePin, MovesTheOldPinsMaskBeforeMovwf6)
 {
     // MOVLW mask, MOVWF 6 (0086) makes the old pin the only output from bank 1, or clears its
     // output from bank 0: either way its mask follows the pin. Other masks before MOVWF 6 stay.
@@ -555,13 +563,13 @@ TEST(RemapIoPin, MovesTheOldPinsMaskBeforeMovwf6)
         std::vector<std::string> before = c.before, after = c.after;
         before.push_back(":00000001FF");
         after.push_back(":00000001FF");
-        Workspace ws = ProgramOnPin(c.format, before, static_cast<int>(c.before.size()), 5);
-        RemapIoPin(ws, nobody, c.fromPin);
+        Workspace ws = ProgramOnPin(c.format, before, static_cast<int>(c.before.size()), c.fromPin);
+        MovePin(ws, nobody, 5);
         EXPECT_EQ(ws.Rows, Labelled(after));
     }
 }
 
-TEST(RemapIoPin, MovesTheDirectionSetWithMovwfInAnAssembledProgram)
+TEST(MovePin, MovesTheDirectionSetWithMovwfInAnAssembledProgram)
 {
     // gpasm's build of a program that sets TRISB with MOVLW F7, MOVWF TRISB from bank 1 and then
     // drives RB3; moved to RB5, its listing read from gpasm's own by hand.
@@ -577,18 +585,19 @@ TEST(RemapIoPin, MovesTheDirectionSetWithMovwfInAnAssembledProgram)
         Workspace ws;
         ScriptedPrompter prompter;
         ASSERT_TRUE(OpenPath(ws, prompter, std::string(TARNWICK_TEST_DATA_DIR) + "/gpasm/" + name));
-        ASSERT_EQ(ws.ErrorLog, "");
+        ASSERT_TRUE(ws.Clean());
         ASSERT_EQ(ws.IoPin, 3);
         prompter.answers = {Answer::Yes};
-        IO_PIN_Click(ws, prompter, 5);
+        ChoosePin(ws, prompter, 5);
         EXPECT_EQ(tarnwick::disasm::BuildDisassembly(ws), expected);
         Workspace check = ws;
         Verify(check);
-        EXPECT_EQ(check.ErrorLog, "");
+        EXPECT_TRUE(check.Clean());
+        EXPECT_EQ(check.IoPin, 5);
     }
 }
 
-TEST(RemapIoPin, RecordsWithNothingToMoveKeepTheirExactText)
+TEST(MovePin, RecordsWithNothingToMoveKeepTheirExactText)
 {
     ScriptedPrompter nobody;
     const char *const records[] = {
@@ -602,40 +611,40 @@ TEST(RemapIoPin, RecordsWithNothingToMoveKeepTheirExactText)
     };
     for (const char *record : records) {
         SCOPED_TRACE(record);
-        Workspace ws = ProgramOnPin(Layout::Inhx16, {record}, 1, 5);
-        EXPECT_TRUE(RemapIoPin(ws, nobody, 3).empty());
+        Workspace ws = ProgramOnPin(Layout::Inhx16, {record}, 1, 3);
+        EXPECT_TRUE(MovePin(ws, nobody, 5).empty());
         EXPECT_EQ(ws.Rows[0], RowLabel(1) + record);
     }
 }
 
-TEST(RemapIoPin, TouchesOnlyTheProgramRowsAndReportsTheChangedRange)
+TEST(MovePin, TouchesOnlyTheProgramRowsAndReportsTheChangedRange)
 {
     const std::vector<std::string> before = {":020000000000FE", ":0400100030F70066158611862D",
         ":020000000000FE", ":02000000148612064C", ":0221000015861186AB", ":00000001FF"};
-    Workspace ws = ProgramOnPin(Layout::Inhx16, before, 4, 5);
+    Workspace ws = ProgramOnPin(Layout::Inhx16, before, 4, 3);
     ws.SelectedRow = 99;
-    std::string statusWhileClearing;
+    Activity statusWhileClearing = Activity::Idle;
     ScriptedPrompter prompter;
-    prompter.onRowsAboutToChange = [&] { statusWhileClearing = ws.View.StatusText; };
+    prompter.onRowsAboutToChange = [&] { statusWhileClearing = ws.Status; };
 
-    const RowRange changed = RemapIoPin(ws, prompter, 3);
+    const RowRange changed = MovePin(ws, prompter, 5);
 
     EXPECT_EQ(changed.first, 1);
     EXPECT_EQ(changed.last, 3);
     EXPECT_EQ(ws.Rows,
         Labelled({":020000000000FE", ":0400100030DF00661686128643", ":020000000000FE",
             ":0200000016861286CA", ":0221000015861186AB", ":00000001FF"}));
-    EXPECT_EQ(statusWhileClearing, " Status : Changing I/O pin");
-    EXPECT_EQ(ws.View.StatusText, " Status : Idle");
+    EXPECT_EQ(statusWhileClearing, Activity::ChangingPin);
+    EXPECT_EQ(ws.Status, Activity::Idle);
     EXPECT_EQ(ws.SelectedRow, 0);
     EXPECT_TRUE(ws.Modified);
 }
 
-TEST(RemapIoPin, SetsModifiedEvenWhenNoRowChanges)
+TEST(MovePin, SetsModifiedEvenWhenNoRowChanges)
 {
     ScriptedPrompter nobody;
-    Workspace ws = ProgramOnPin(Layout::Inhx16, {":020000000000FE", ":00000001FF"}, 0, 5);
-    EXPECT_TRUE(RemapIoPin(ws, nobody, 3).empty());
+    Workspace ws = ProgramOnPin(Layout::Inhx16, {":020000000000FE", ":00000001FF"}, 0, 3);
+    EXPECT_TRUE(MovePin(ws, nobody, 5).empty());
     EXPECT_TRUE(ws.Modified);
     EXPECT_EQ(ws.Rows, Labelled({":020000000000FE", ":00000001FF"}));
 }
@@ -648,17 +657,19 @@ struct IoPinSelector : ::testing::Test
     {
         ws = VerifiedWorkspace({":0400100030F70066158611862D", ":00000001FF"});
         ASSERT_EQ(ws.IoPin, 3);
-        ASSERT_TRUE(ws.View.IO_PINEnabled);
-        ASSERT_EQ(ws.View.IO_PIN, 3);
-        prompter.onPinSelectorChanged = [this] { shownEnabled.push_back(ws.View.IO_PINEnabled); };
+        ASSERT_TRUE(ws.Commands.pinSelector);
+        ASSERT_EQ(ws.PinShown, 3);
+        prompter.onPinSelectorChanged = [this] { shownEnabled.push_back(ws.Commands.pinSelector); };
         prompter.whileAsking = [this](const ScriptedPrompter::Question &) {
-            enabledWhileAsking.push_back(ws.View.IO_PINEnabled);
+            enabledWhileAsking.push_back(ws.Commands.pinSelector);
+            shownWhileAsking.push_back(ws.PinShown);
         };
     }
 
     Workspace ws;
     ScriptedPrompter prompter;
     std::vector<bool> shownEnabled, enabledWhileAsking;
+    std::vector<int> shownWhileAsking;
 };
 
 } // namespace
@@ -666,7 +677,7 @@ struct IoPinSelector : ::testing::Test
 TEST_F(IoPinSelector, YesMovesThePin)
 {
     prompter.answers = {Answer::Yes};
-    const RowRange changed = IO_PIN_Click(ws, prompter, 5);
+    const RowRange changed = ChoosePin(ws, prompter, 5);
 
     ASSERT_EQ(prompter.questions.size(), 1u);
     EXPECT_EQ(prompter.questions[0].text, "Change I/O pin from RB3 to RB5");
@@ -674,39 +685,47 @@ TEST_F(IoPinSelector, YesMovesThePin)
     EXPECT_EQ(prompter.questions[0].icon, Icon::None);
     EXPECT_EQ(enabledWhileAsking, std::vector<bool>{false});
     EXPECT_EQ(shownEnabled, std::vector<bool>{false});
+    EXPECT_EQ(shownWhileAsking, std::vector<int>{5}); // the item picked shows while asked
     EXPECT_EQ(ws.IoPin, 5);
-    EXPECT_EQ(ws.View.IO_PIN, 5);
-    EXPECT_TRUE(ws.View.IO_PINEnabled);
+    EXPECT_EQ(ws.PinShown, 5);
+    EXPECT_TRUE(ws.Commands.pinSelector);
     EXPECT_EQ(ws.Rows, Labelled({":0400100030DF00661686128643", ":00000001FF"}));
     EXPECT_EQ(changed.first, 0);
     EXPECT_EQ(changed.last, 0);
     EXPECT_TRUE(ws.Modified);
+    // Read again as the window does, the facts find the pin moved and keep the offers.
+    Reread(ws);
+    EXPECT_EQ(ws.Facts.pin, 5);
+    EXPECT_EQ(ws.IoPin, 5);
+    EXPECT_TRUE(ws.Clean());
+    EXPECT_TRUE(ws.Commands.pinSelector);
 }
 
 TEST_F(IoPinSelector, NoShowsThePinInForceAgain)
 {
     const tarnwick::records::RowList rows = ws.Rows;
     prompter.answers = {Answer::No};
-    const RowRange changed = IO_PIN_Click(ws, prompter, 0);
+    const RowRange changed = ChoosePin(ws, prompter, 0);
 
     ASSERT_EQ(prompter.questions.size(), 1u);
     EXPECT_EQ(prompter.questions[0].text, "Change I/O pin from RB3 to RB0");
     EXPECT_EQ(enabledWhileAsking, std::vector<bool>{false});
     EXPECT_TRUE(changed.empty());
+    EXPECT_EQ(shownWhileAsking, std::vector<int>{0});
     EXPECT_EQ(ws.IoPin, 3);
-    EXPECT_EQ(ws.View.IO_PIN, 3);
-    EXPECT_TRUE(ws.View.IO_PINEnabled);
+    EXPECT_EQ(ws.PinShown, 3);
+    EXPECT_TRUE(ws.Commands.pinSelector);
     EXPECT_EQ(ws.Rows, rows);
     EXPECT_FALSE(ws.Modified);
-    EXPECT_EQ(ws.View.StatusText, " Status : Idle");
+    EXPECT_EQ(ws.Status, Activity::Idle);
 }
 
 TEST_F(IoPinSelector, ThePinInForceOrADisabledSelectorAsksNothing)
 {
     const tarnwick::records::RowList rows = ws.Rows;
-    EXPECT_TRUE(IO_PIN_Click(ws, prompter, 3).empty());
-    ws.View.IO_PINEnabled = false;
-    EXPECT_TRUE(IO_PIN_Click(ws, prompter, 6).empty());
+    EXPECT_TRUE(ChoosePin(ws, prompter, 3).empty());
+    ws.Commands.pinSelector = false;
+    EXPECT_TRUE(ChoosePin(ws, prompter, 6).empty());
     EXPECT_TRUE(prompter.questions.empty());
     EXPECT_TRUE(shownEnabled.empty());
     EXPECT_EQ(ws.IoPin, 3);

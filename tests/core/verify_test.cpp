@@ -1,8 +1,15 @@
-// Verification: error log, layout, displays, pin search and the enabled commands.
+// Verification: error log, layout, facts, pin search and the offered commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "core/editing/config_word.h"
 #include "workspace_fixture.h"
 
+using tarnwick::records::CodeProtection;
 using tarnwick::records::Layout;
 using tarnwick::records::LayoutName;
 using tarnwick::records::RowLabel;
@@ -13,6 +20,8 @@ using tarnwick::testing::ScriptedPrompter;
 using tarnwick::testing::VerifiedWorkspace;
 
 namespace {
+
+using IdWords = std::array<std::uint16_t, 4>;
 
 const std::vector<std::string> kCleanInhx8m = {":04000000831603134D", ":084000000100020003000400AE",
     ":02400E00F13F80", ":044200001200340074", ":00000001FF"};
@@ -26,26 +35,32 @@ TEST(Verify, WorkedExampleGivesFiveLogLines)
     const Workspace ws = VerifiedWorkspace({":040000008316031300", ":084000000100020003000400AE",
         "02400E00F13F80", ":044200001200340074"});
     EXPECT_EQ(LayoutName(ws.FileFormat), "INHX8M");
-    EXPECT_EQ(ws.ErrorLog,
+    EXPECT_EQ(ErrorLogText(ws.Facts.faults),
         LogLine(1, "Crc must be 4D") + LogLine(3, ": expected") + LogLine(3, "Wrong line lenght")
             + LogLine(3, "Crc must be CB") + LogLine(5, "EOF expected"));
-    EXPECT_EQ(ws.View.IDWords, "0001 0002 0003 0004 ");
-    EXPECT_EQ(ws.View.LastDataLoc, "2101");
+    ASSERT_TRUE(ws.Facts.idWords);
+    EXPECT_EQ(ws.Facts.idWords->words, IdWords({1, 2, 3, 4})); // stored low byte first
+    EXPECT_EQ(ws.Facts.idWords->stored, "0100020003000400");
+    EXPECT_EQ(ws.Facts.lastEepromAddress, 0x2101);
     EXPECT_EQ(LogLine(3, "Wrong line lenght"), "Row 0003  Wrong line lenght            \r\n");
-    // The same faults as data, unpadded, for a front end that lists them apart.
-    EXPECT_EQ(ws.Faults,
-        std::vector<tarnwick::workspace::Fault>({{1, "Crc must be 4D"}, {3, ": expected"},
-            {3, "Wrong line lenght"}, {3, "Crc must be CB"}, {5, "EOF expected"}}));
+    // The same faults as data, unpadded, for a front end that lists them apart; the rows were
+    // not read from a file, so no line is known.
+    EXPECT_EQ(ws.Facts.faults,
+        std::vector<Fault>({{1, FaultKind::WrongChecksum, "Crc must be 4D", std::nullopt},
+            {3, FaultKind::NoStartCode, ": expected", std::nullopt},
+            {3, FaultKind::WrongLength, "Wrong line lenght", std::nullopt},
+            {3, FaultKind::WrongChecksum, "Crc must be CB", std::nullopt},
+            {5, FaultKind::NoEndRecord, "EOF expected", std::nullopt}}));
 }
 
 TEST(Verify, VerifyingAgainRebuildsTheFaults)
 {
     Workspace ws = VerifiedWorkspace({":0200000000000F"});
-    ASSERT_EQ(ws.Faults.size(), 2u);
+    ASSERT_EQ(ws.Facts.faults.size(), 2u);
     ws.Rows.replace(0, "0001  :00000001FF"); // mended, as the row editor would
     tarnwick::workspace::Verify(ws);
-    EXPECT_EQ(ws.ErrorLog, "");
-    EXPECT_EQ(ws.Faults, std::vector<tarnwick::workspace::Fault>());
+    EXPECT_TRUE(ws.Clean());
+    EXPECT_EQ(ws.Facts.faults, std::vector<Fault>());
 }
 
 TEST(Verify, CleanImagesInBothLayoutsShowTheSameSettings)
@@ -53,29 +68,39 @@ TEST(Verify, CleanImagesInBothLayoutsShowTheSameSettings)
     struct Case
     {
         std::vector<std::string> records;
-        std::string format, idWords;
+        std::string format;
+        std::string storedIdWords;
     };
-    const Case cases[] = {{kCleanInhx8m, "INHX8M", "0001 0002 0003 0004 "},
-        {kCleanInhx16, "INHX16", "0001 0002 0003 0004"}};
+    const Case cases[] = {
+        {kCleanInhx8m, "INHX8M", "0100020003000400"}, {kCleanInhx16, "INHX16", "0001000200030004"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.format);
         const Workspace ws = VerifiedWorkspace(c.records);
-        EXPECT_EQ(ws.ErrorLog, "");
+        EXPECT_TRUE(ws.Clean());
+        EXPECT_TRUE(ws.Facts.verified);
         EXPECT_EQ(LayoutName(ws.FileFormat), c.format);
-        EXPECT_EQ(ws.View.Format, c.format);
-        EXPECT_EQ(ws.View.LastProgLoc, "0001");
-        EXPECT_EQ(ws.View.LastDataLoc, "2101");
-        EXPECT_EQ(ws.View.IDWords, c.idWords);
+        EXPECT_EQ(LayoutName(ws.Facts.layout), c.format);
+        EXPECT_EQ(ws.Facts.lastProgramWord, 1);
+        EXPECT_EQ(ws.Facts.lastEepromAddress, 0x2101);
+        ASSERT_TRUE(ws.Facts.idWords);
+        EXPECT_EQ(ws.Facts.idWords->words, IdWords({1, 2, 3, 4}));
+        EXPECT_EQ(ws.Facts.idWords->stored, c.storedIdWords);
         EXPECT_EQ(ws.ConfigRow, 3);
+        EXPECT_EQ(ws.Facts.configRow, 3);
         EXPECT_EQ(ws.LastProgramRow, 1);
-        EXPECT_EQ(ws.View.CFG_OSC, "XT");
-        EXPECT_FALSE(ws.View.CFG_WDT);
-        EXPECT_FALSE(ws.View.CFG_PWRT);
-        EXPECT_FALSE(ws.View.CFG_CP);
+        EXPECT_EQ(ws.Facts.lastProgramRow, 1);
+        ASSERT_EQ(ws.Facts.configs.size(), 1u);
+        const ConfigFacts &config = *ws.Facts.config();
+        EXPECT_EQ(config.word, 0x3FF1);
+        EXPECT_EQ(config.rowNumber, 3);
+        EXPECT_EQ(config.oscillator, Oscillator::XT);
+        EXPECT_FALSE(config.watchdog);
+        EXPECT_FALSE(config.powerUpTimer);
+        EXPECT_EQ(config.protection, CodeProtection::Off);
         EXPECT_EQ(ws.IoPin, 8); // BSF 3,5 and BCF 3,5 are on STATUS, not port B
-        EXPECT_TRUE(ws.View.FormatChangeEnabled);
-        EXPECT_FALSE(ws.View.ViewerrorsEnabled);
-        EXPECT_FALSE(ws.View.IO_PINEnabled);
+        EXPECT_FALSE(ws.Facts.pin);
+        EXPECT_EQ(ws.Commands,
+            (Offered{.viewErrors = false, .changeFormat = true, .pinSelector = false}));
     }
 }
 
@@ -83,17 +108,21 @@ TEST(Verify, EndOfFileRecordAloneIsInhx16WithNothingToShow)
 {
     const Workspace ws = VerifiedWorkspace({":00000001FF"});
     EXPECT_EQ(LayoutName(ws.FileFormat), "INHX16");
-    EXPECT_EQ(ws.ErrorLog, "");
-    EXPECT_EQ(ws.View.LastProgLoc, "No program words");
-    EXPECT_EQ(ws.View.LastDataLoc, "No data words");
-    EXPECT_EQ(ws.View.IDWords, "No ID words");
+    EXPECT_TRUE(ws.Clean());
+    EXPECT_FALSE(ws.Facts.lastProgramWord);
+    EXPECT_FALSE(ws.Facts.lastEepromAddress);
+    EXPECT_FALSE(ws.Facts.idWords);
+    EXPECT_FALSE(ws.Facts.config());
+    EXPECT_EQ(ws.Facts.configRow, 0);
+    EXPECT_EQ(ws.Facts.lastProgramRow, 0);
 }
 
 TEST(Verify, SingleWordAtAddressZeroIsAProgramRowWithoutLocation)
 {
     const Workspace ws = VerifiedWorkspace({":020000000000FE", ":00000001FF"});
     EXPECT_EQ(ws.LastProgramRow, 1);
-    EXPECT_EQ(ws.View.LastProgLoc, "No program words");
+    // Present, and 0: the window words it as it words no program record at all.
+    EXPECT_EQ(ws.Facts.lastProgramWord, std::optional<std::int64_t>(0));
 }
 
 TEST(Verify, ReportsRowFaults)
@@ -122,7 +151,7 @@ TEST(Verify, ReportsRowFaults)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(VerifiedWorkspace(c.records).ErrorLog, c.log);
+        EXPECT_EQ(ErrorLogText(VerifiedWorkspace(c.records).Facts.faults), c.log);
     }
 }
 
@@ -130,10 +159,11 @@ TEST(Verify, UnknownLayoutMeasuresFourCharactersPerCount)
 {
     const Workspace ws = VerifiedWorkspace({":0X", ":02000000000AF4", ":00000001FF"});
     EXPECT_EQ(LayoutName(ws.FileFormat), "UNKNOWN");
-    EXPECT_NE(ws.ErrorLog.find(LogLine(2, "Wrong line lenght")), std::string::npos);
-    EXPECT_TRUE(ws.View.ViewerrorsEnabled);
-    EXPECT_FALSE(ws.View.FormatChangeEnabled);
-    EXPECT_FALSE(ws.View.IO_PINEnabled);
+    EXPECT_NE(std::find(ws.Facts.faults.begin(), ws.Facts.faults.end(),
+                  Fault{2, FaultKind::WrongLength, "Wrong line lenght", std::nullopt}),
+        ws.Facts.faults.end());
+    EXPECT_EQ(
+        ws.Commands, (Offered{.viewErrors = true, .changeFormat = false, .pinSelector = false}));
 }
 
 TEST(Verify, PinSearchTakesTheFirstRecordThatDrivesPortB)
@@ -155,7 +185,8 @@ TEST(Verify, PinSearchTakesTheFirstRecordThatDrivesPortB)
         SCOPED_TRACE(c.name);
         const Workspace ws = VerifiedWorkspace(c.records);
         EXPECT_EQ(ws.IoPin, c.pin);
-        EXPECT_EQ(ws.View.IO_PIN, c.pin == 8 ? 0 : c.pin);
+        EXPECT_EQ(ws.Facts.pin, c.pin == 8 ? std::nullopt : std::optional<int>(c.pin));
+        EXPECT_EQ(ws.PinShown, c.pin == 8 ? 0 : c.pin);
     }
 }
 
@@ -164,18 +195,19 @@ TEST(Verify, EnablingFollowsTheResult)
     Workspace ws;
     ScriptedPrompter nobody;
     StartUp(ws, nobody);
-    EXPECT_EQ(ws.View.StatusText, " Status : Idle");
-    EXPECT_FALSE(ws.View.ViewerrorsEnabled || ws.View.FormatChangeEnabled || ws.View.IO_PINEnabled);
+    EXPECT_EQ(ws.Status, Activity::Idle);
+    EXPECT_FALSE(ws.Facts.verified);
+    EXPECT_FALSE(ws.Commands.viewErrors || ws.Commands.changeFormat || ws.Commands.pinSelector);
 
     const Workspace clean = VerifiedWorkspace({":010000001506E4", ":00000001FF"});
-    EXPECT_TRUE(clean.View.FormatChangeEnabled);
-    EXPECT_TRUE(clean.View.IO_PINEnabled);
-    EXPECT_FALSE(clean.View.ViewerrorsEnabled);
+    EXPECT_TRUE(clean.Commands.changeFormat);
+    EXPECT_TRUE(clean.Commands.pinSelector);
+    EXPECT_FALSE(clean.Commands.viewErrors);
 
     const Workspace faulty = VerifiedWorkspace({":010000001506E4"});
-    EXPECT_FALSE(faulty.View.FormatChangeEnabled);
-    EXPECT_FALSE(faulty.View.IO_PINEnabled);
-    EXPECT_TRUE(faulty.View.ViewerrorsEnabled);
+    EXPECT_FALSE(faulty.Commands.changeFormat);
+    EXPECT_FALSE(faulty.Commands.pinSelector);
+    EXPECT_TRUE(faulty.Commands.viewErrors);
 }
 
 TEST(Verify, ConfigurationWordShowsItsBits)
@@ -183,20 +215,29 @@ TEST(Verify, ConfigurationWordShowsItsBits)
     struct Case
     {
         std::string record;
-        std::string osc;
-        bool wdt, pwrt, cp;
+        std::uint16_t word;
+        Oscillator osc;
+        bool wdt, pwrt;
+        CodeProtection cp;
     };
-    const Case cases[] = {{":012007000000D8", "LP", false, false, true},
-        {":012007003FFF9A", "RC", true, true, false}, {":012007000016C2", "HS", true, false, false},
-        {":01200700800A4E", "HS", false, true, true}}; // 8000 and above: bits 1-0 as usual
+    const Case cases[] = {
+        {":012007000000D8", 0x0000, Oscillator::LP, false, false, CodeProtection::On},
+        {":012007003FFF9A", 0x3FFF, Oscillator::RC, true, true, CodeProtection::Off},
+        {":012007000016C2", 0x0016, Oscillator::HS, true, false, CodeProtection::Off},
+        // 8000 and above: bits 1-0 as usual
+        {":01200700800A4E", 0x800A, Oscillator::HS, false, true, CodeProtection::On}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.record);
         const Workspace ws = VerifiedWorkspace({c.record, ":00000001FF"});
-        EXPECT_EQ(ws.ErrorLog, "");
-        EXPECT_EQ(ws.View.CFG_OSC, c.osc);
-        EXPECT_EQ(ws.View.CFG_WDT, c.wdt);
-        EXPECT_EQ(ws.View.CFG_PWRT, c.pwrt);
-        EXPECT_EQ(ws.View.CFG_CP, c.cp);
+        EXPECT_TRUE(ws.Clean());
+        ASSERT_TRUE(ws.Facts.config());
+        const ConfigFacts &config = *ws.Facts.config();
+        EXPECT_EQ(config.word, c.word);
+        EXPECT_EQ(config.rowNumber, 1);
+        EXPECT_EQ(config.oscillator, c.osc);
+        EXPECT_EQ(config.watchdog, c.wdt);
+        EXPECT_EQ(config.powerUpTimer, c.pwrt);
+        EXPECT_EQ(config.protection, c.cp);
     }
 }
 
@@ -204,8 +245,9 @@ TEST(Verify, AddressesFromEightThousandAreClassifiedNone)
 {
     // Count FF at address FFFF: wide arithmetic, no location, no crash.
     const Workspace ws = VerifiedWorkspace({":01FFFF000000", ":012007FF00", ":00000001FF"});
-    EXPECT_EQ(ws.View.LastProgLoc, "No program words");
-    EXPECT_EQ(ws.View.LastDataLoc, "No data words");
+    EXPECT_FALSE(ws.Facts.lastProgramWord);
+    EXPECT_FALSE(ws.Facts.lastEepromAddress);
+    EXPECT_FALSE(ws.Facts.config());
     EXPECT_EQ(ws.LastProgramRow, 0);
     EXPECT_EQ(Classify(0x8000, 1, 1), AddressClass::None);
     EXPECT_EQ(Classify(0x7FFF, 1, 1), AddressClass::EepromData);
@@ -217,16 +259,16 @@ TEST(Verify, AddressesFromEightThousandAreClassifiedNone)
 TEST(Verify, LastLocationsRoundHalvesToEven)
 {
     // INHX8M: (a + b) / 2 - 1 with a + b odd.
-    const std::pair<std::string, std::string> cases[] = {
-        {":03000100000000FC", "0001"}, // (1 + 3) / 2 - 1 = 1
-        {":03000200000000FB", "0002"}, // (2 + 3) / 2 - 1 = 1.5 -> 2
-        {":03000000000000FD", "0000"}, // 0.5 -> 0
+    const std::pair<std::string, std::int64_t> cases[] = {
+        {":03000100000000FC", 1}, // (1 + 3) / 2 - 1 = 1
+        {":03000200000000FB", 2}, // (2 + 3) / 2 - 1 = 1.5 -> 2
+        {":03000000000000FD", 0}, // 0.5 -> 0
     };
     for (const auto &[record, location] : cases) {
         SCOPED_TRACE(record);
         const Workspace ws = VerifiedWorkspace({record, ":00000001FF"});
         ASSERT_EQ(ws.FileFormat, Layout::Inhx8m);
-        EXPECT_EQ(ws.View.LastProgLoc, location == "0000" ? "No program words" : location);
+        EXPECT_EQ(ws.Facts.lastProgramWord, std::optional<std::int64_t>(location));
     }
 }
 
@@ -240,26 +282,30 @@ TEST(Verify, EveryVerificationShowsTheRowsAsTheyAreNow)
         const char *what;
         int rowIndex;
         std::string record;
-        std::string format, idWords, osc;
+        std::string format;
+        std::optional<IdWords> idWords;
+        std::optional<Oscillator> osc; // none: no configuration record
         bool wdt;
         int configRow, lastProgramRow;
-        std::string lastProgLoc;
+        std::int64_t lastProgramWord;
         int ioPin;
     };
     const Case cases[] = {
-        {"nothing changed", 0, ":02000000168313034F", "INHX16", "0001 0002 0003 0004", "XT", true,
-            3, 5, "0002", 1},
-        {"ID record gone", 1, ":00000001FF", "INHX16", "No ID words", "XT", true, 3, 5, "0002", 1},
-        {"ID words changed", 1, ":042000000005000600070008C2", "INHX16", "0005 0006 0007 0008",
-            "XT", true, 3, 5, "0002", 1},
-        {"watchdog switched off", 2, ":012007003FF1A8", "INHX16", "0001 0002 0003 0004", "XT",
-            false, 3, 5, "0002", 1},
-        {"configuration record made a data record", 2, ":02000400168313034B", "INHX16",
-            "0001 0002 0003 0004", "", false, 0, 5, "0002", 1},
-        {"last program record made a data record", 4, ":022100000012003497", "INHX16",
-            "0001 0002 0003 0004", "XT", true, 3, 1, "0001", 8},
-        {"first row emptied", 0, "", "UNKNOWN", "0100 0200 0300 0400 ", "XT", true, 3, 5, "0002",
+        {"nothing changed", 0, ":02000000168313034F", "INHX16", IdWords{1, 2, 3, 4}, Oscillator::XT,
+            true, 3, 5, 2, 1},
+        {"ID record gone", 1, ":00000001FF", "INHX16", std::nullopt, Oscillator::XT, true, 3, 5, 2,
             1},
+        {"ID words changed", 1, ":042000000005000600070008C2", "INHX16", IdWords{5, 6, 7, 8},
+            Oscillator::XT, true, 3, 5, 2, 1},
+        {"watchdog switched off", 2, ":012007003FF1A8", "INHX16", IdWords{1, 2, 3, 4},
+            Oscillator::XT, false, 3, 5, 2, 1},
+        {"configuration record made a data record", 2, ":02000400168313034B", "INHX16",
+            IdWords{1, 2, 3, 4}, std::nullopt, false, 0, 5, 2, 1},
+        {"last program record made a data record", 4, ":022100000012003497", "INHX16",
+            IdWords{1, 2, 3, 4}, Oscillator::XT, true, 3, 1, 1, 8},
+        // An unknown layout reads the ID words low byte first.
+        {"first row emptied", 0, "", "UNKNOWN", IdWords{0x0100, 0x0200, 0x0300, 0x0400},
+            Oscillator::XT, true, 3, 5, 2, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -267,16 +313,52 @@ TEST(Verify, EveryVerificationShowsTheRowsAsTheyAreNow)
         ws.Rows.replace(static_cast<std::size_t>(c.rowIndex), RowLabel(c.rowIndex + 1) + c.record);
         Verify(ws);
         EXPECT_EQ(LayoutName(ws.FileFormat), c.format);
-        EXPECT_EQ(ws.View.Format, c.format);
-        EXPECT_EQ(ws.View.IDWords, c.idWords);
-        EXPECT_EQ(ws.View.CFG_OSC, c.osc);
-        EXPECT_EQ(ws.View.CFG_WDT, c.wdt);
-        EXPECT_FALSE(ws.View.CFG_PWRT);
-        EXPECT_FALSE(ws.View.CFG_CP);
+        EXPECT_EQ(LayoutName(ws.Facts.layout), c.format);
+        ASSERT_EQ(ws.Facts.idWords.has_value(), c.idWords.has_value());
+        if (c.idWords) {
+            EXPECT_EQ(ws.Facts.idWords->words, *c.idWords);
+        }
+        ASSERT_EQ(ws.Facts.configs.size(), c.osc ? 1u : 0u);
+        if (c.osc) {
+            EXPECT_EQ(ws.Facts.config()->oscillator, *c.osc);
+            EXPECT_EQ(ws.Facts.config()->watchdog, c.wdt);
+            EXPECT_FALSE(ws.Facts.config()->powerUpTimer);
+            EXPECT_EQ(ws.Facts.config()->protection, CodeProtection::Off);
+        }
+        const tarnwick::editing::ConfigSettings shown = tarnwick::editing::ShownSettings(ws.Facts);
+        EXPECT_EQ(shown.CFG_OSC, c.osc ? "XT" : "");
+        EXPECT_EQ(shown.CFG_WDT, c.wdt);
+        EXPECT_FALSE(shown.CFG_PWRT);
+        EXPECT_FALSE(shown.CFG_CP);
         EXPECT_EQ(ws.ConfigRow, c.configRow);
         EXPECT_EQ(ws.LastProgramRow, c.lastProgramRow);
-        EXPECT_EQ(ws.View.LastProgLoc, c.lastProgLoc);
+        EXPECT_EQ(ws.Facts.lastProgramWord, std::optional<std::int64_t>(c.lastProgramWord));
         EXPECT_EQ(ws.IoPin, c.ioPin);
-        EXPECT_EQ(ws.View.IO_PIN, c.ioPin == 8 ? 0 : c.ioPin);
+        EXPECT_EQ(ws.PinShown, c.ioPin == 8 ? 0 : c.ioPin);
+    }
+}
+
+TEST(Verify, FaultsNameTheFileLineOfTheirRow)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> records;
+        std::vector<std::int64_t> lineNumbers; // blank lines in the file make gaps
+        std::vector<Fault> faults;
+    };
+    const Case cases[] = {
+        {"checksum fault on the first row", {":020000000000FF", ":00000001FF"}, {3, 7},
+            {{1, FaultKind::WrongChecksum, "Crc must be FE", 3}}},
+        {"end record missing: the line after the last", {":00000001FF", ":0000000000"}, {1, 4},
+            {{3, FaultKind::NoEndRecord, "EOF expected", 5}}},
+        {"rows from elsewhere", {":020000000000FF", ":00000001FF"}, {},
+            {{1, FaultKind::WrongChecksum, "Crc must be FE", std::nullopt}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Workspace ws = LoadedWorkspace(c.records);
+        const ImageFacts facts = ReadFacts(ws.Rows, std::nullopt, ws.Chip, c.lineNumbers);
+        EXPECT_EQ(facts.faults, c.faults);
     }
 }

@@ -216,7 +216,7 @@ void ChipTest::theEditorWritesTheChipsWord()
     QVERIFY(!driver.leftOpen());
     QCOMPARE(driver.objectName(), QStringLiteral("ConfigForm"));
     QCOMPARE(rowText(2), QStringLiteral("0003  ") + written);
-    QVERIFY(m_window->workspace().ErrorLog.empty());
+    QVERIFY(m_window->workspace().Facts.faults.empty());
     QCOMPARE(ticked("CFG_PWRT"), written != QLatin1String(":012007003FF9A0"));
     QCOMPARE(ticked("CFG_CP"), written == QLatin1String(":012007000001D7"));
 }

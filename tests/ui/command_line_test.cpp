@@ -143,7 +143,7 @@ void CommandLineTest::imageKeepsTheBytesOfItsName()
     window.openImage(*line.image);
     QCOMPARE(window.workspace().CurrentPath, path);
     QCOMPARE(window.workspace().RowCount(), 2);
-    QVERIFY(window.workspace().ErrorLog.empty());
+    QVERIFY(window.workspace().Facts.faults.empty());
 }
 
 void CommandLineTest::programAnswersHelpAndVersionWithoutAWindow_data()

@@ -2,15 +2,18 @@
 // to grow, go to and find, undo and redo, the title, the whole file name and recent images.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QHelpEvent>
 #include <QIcon>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -75,6 +78,9 @@ private slots:
     void undoAndRedoEveryChangeToTheRows_data();
     void undoAndRedoEveryChangeToTheRows();
     void undoingBackToTheSavedStateClearsModified();
+    void undoReadsTheConfigurationByTheChipChosenSince();
+    void displaysAfterAChangeAreThoseOfAFreshVerification_data();
+    void displaysAfterAChangeAreThoseOfAFreshVerification();
     void fileNameBoxShowsAndCopiesTheWholePath();
     void recentImagesListTheLastEight();
 
@@ -98,6 +104,8 @@ private:
             keys.key(), keys.keyboardModifiers());
     }
     QString copyOf(const char *example); // a sample image copied into the temporary folder
+    // Opens the Chip menu on the menu bar and clicks the item, as a user does with the mouse.
+    void chooseChip(const char *item);
 
     QTemporaryDir m_settings;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -139,6 +147,119 @@ QString DailyWorkTest::copyOf(const char *example)
         qFatal("cannot copy %s", example);
     QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return copy;
+}
+
+void DailyWorkTest::chooseChip(const char *item)
+{
+    QMenuBar *bar = m_window->menuBar();
+    auto *menu = Child<QMenu>(m_window.get(), "Chip");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QTRY_VERIFY(menu->isVisible());
+    QAction *action = nullptr;
+    for (QAction *candidate : menu->actions()) {
+        if (candidate->text() == QLatin1String(item))
+            action = candidate;
+    }
+    QVERIFY2(action, item);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    QTRY_VERIFY(!menu->isVisible());
+}
+
+// Every display of the information area and what the window offers, in one list.
+QStringList Displays(const MainForm &window)
+{
+    QStringList shown;
+    for (const char *box : {"FileName", "Format", "LastProgLoc", "LastDataLoc", "IDWords"})
+        shown << QLatin1String(box) + QLatin1Char('=') + Child<QLineEdit>(&window, box)->text();
+    for (const char *box : {"CFG_CP", "CFG_PWRT", "CFG_WDT"}) {
+        shown << QLatin1String(box) + QLatin1Char('=')
+                + QString::number(Child<QCheckBox>(&window, box)->checkState());
+    }
+    shown << QStringLiteral("CFG_OSC=") + Child<QComboBox>(&window, "CFG_OSC")->currentText();
+    shown << QStringLiteral("ConfigChip=") + Child<QLabel>(&window, "ConfigChip")->text();
+    shown << QStringLiteral("IO_PIN=")
+            + QString::number(Child<QComboBox>(&window, "IO_PIN")->currentIndex());
+    for (const char *control : {"IO_PIN", "Viewerrors", "FormatChange"}) {
+        shown << QLatin1String(control) + QStringLiteral(" enabled=")
+                + QString::number(Child<QWidget>(&window, control)->isEnabled());
+    }
+    return shown;
+}
+
+void DailyWorkTest::undoReadsTheConfigurationByTheChipChosenSince()
+{
+    // The configuration word is 3FF9: XT, watchdog off; the PIC16C84 reads bit 3 set as the
+    // power-up timer on, the PIC16F84A as off.
+    const QString file = copyOf("blink-inhx8m.hex");
+    m_window->openImage(LocalPath(file));
+    const int configIndex = m_window->workspace().ConfigRow - 1;
+    QCOMPARE(rowText(configIndex).mid(6), QStringLiteral(":02400E00F93F78"));
+    const auto okPressed = [](bool tickWatchdog) {
+        return [tickWatchdog](QWidget *editor) {
+            if (tickWatchdog)
+                QTest::mouseClick(Child<QWidget>(editor, "CFG_WDT"), Qt::LeftButton);
+            QTest::mouseClick(Child<QPushButton>(editor, "OK"), Qt::LeftButton);
+        };
+    };
+    {
+        ModalDriver driver(okPressed(true));
+        doubleClickRow(configIndex);
+        QVERIFY(driver.ran());
+    }
+    QVERIFY(Child<QCheckBox>(m_window.get(), "CFG_WDT")->isChecked());
+    chooseChip("PIC16F84A");
+    press(Qt::CTRL | Qt::Key_Z);
+    QCOMPARE(rowText(configIndex).mid(6), QStringLiteral(":02400E00F93F78"));
+    QVERIFY(!Child<QCheckBox>(m_window.get(), "CFG_PWRT")->isChecked());
+    QVERIFY(!Child<QCheckBox>(m_window.get(), "CFG_WDT")->isChecked());
+    {
+        ModalDriver driver(okPressed(false)); // nothing touched
+        doubleClickRow(configIndex);
+        QVERIFY(driver.ran());
+    }
+    press(Qt::CTRL | Qt::Key_S);
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QVERIFY2(saved.readAll().contains(":02400E00F93F78\r\n"), "the word saved is still 3FF9");
+}
+
+void DailyWorkTest::displaysAfterAChangeAreThoseOfAFreshVerification_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addRow("change format") << "change format";
+    QTest::addRow("pin move undone") << "pin move undone";
+    QTest::addRow("pin move undone and redone") << "pin move undone and redone";
+}
+
+void DailyWorkTest::displaysAfterAChangeAreThoseOfAFreshVerification()
+{
+    QFETCH(QString, change);
+    const QString file = copyOf("blink-inhx8m.hex");
+    m_window->openImage(LocalPath(file));
+    chooseChip("PIC16F84A");
+    if (change == "change format") {
+        QTest::mouseClick(Child<QPushButton>(m_window.get(), "FormatChange"), Qt::LeftButton);
+    } else {
+        m_prompter.answers.push_back(Answer::Yes);
+        auto *pin = Child<QComboBox>(m_window.get(), "IO_PIN");
+        pin->setFocus();
+        QTest::keyClick(pin, Qt::Key_Down); // RB3 to RB4
+        QCOMPARE(m_window->workspace().IoPin, 4);
+        list()->setFocus();
+        press(Qt::CTRL | Qt::Key_Z);
+        if (change == "pin move undone and redone")
+            press(Qt::CTRL | Qt::Key_Y);
+    }
+    const QStringList shown = Displays(*m_window);
+
+    // The same rows opened afresh, under the same chip, in a window of their own.
+    press(Qt::CTRL | Qt::Key_S);
+    ScriptedPrompter prompter;
+    MainForm fresh(prompter);
+    fresh.chooseChip(tarnwick::records::Chip::Pic16F84A);
+    fresh.openImage(LocalPath(file));
+    QCOMPARE(fresh.workspace().Rows, m_window->workspace().Rows);
+    QCOMPARE(shown, Displays(fresh));
 }
 
 void DailyWorkTest::faultyRowsAreMarkedWithTheirMessages()
@@ -343,7 +464,7 @@ void DailyWorkTest::undoAndRedoEveryChangeToTheRows()
     QFETCH(QString, command);
     m_window->openImage(LocalPath(copyOf("blink-inhx8m.hex")));
     const tarnwick::workspace::Workspace opened = m_window->workspace();
-    QVERIFY(opened.ErrorLog.empty());
+    QVERIFY(opened.Facts.faults.empty());
     QVERIFY(!m_window->isWindowModified());
     auto *undo = m_window->findChild<QAction *>(QStringLiteral("Undo"));
     auto *redo = m_window->findChild<QAction *>(QStringLiteral("Redo"));
@@ -378,25 +499,24 @@ void DailyWorkTest::undoAndRedoEveryChangeToTheRows()
     press(Qt::CTRL | Qt::Key_Z);
     const tarnwick::workspace::Workspace &undone = m_window->workspace();
     QCOMPARE(undone.Rows, opened.Rows);
-    QCOMPARE(undone.ErrorLog, opened.ErrorLog);
+    QCOMPARE(undone.Facts.faults, opened.Facts.faults);
     QCOMPARE(undone.FileFormat, opened.FileFormat);
     QCOMPARE(undone.IoPin, opened.IoPin);
     QVERIFY(!undone.Modified); // back at the state the file holds
     QVERIFY(!m_window->isWindowModified());
     QCOMPARE(rowText(0), QString::fromLatin1(opened.Rows[0]));
     QCOMPARE(Child<QLineEdit>(m_window.get(), "Format")->text(), QStringLiteral("INHX8M"));
-    QCOMPARE(Child<QComboBox>(m_window.get(), "IO_PIN")->currentIndex(), opened.View.IO_PIN);
-    QCOMPARE(
-        Child<QWidget>(m_window.get(), "Viewerrors")->isEnabled(), opened.View.ViewerrorsEnabled);
+    QCOMPARE(Child<QComboBox>(m_window.get(), "IO_PIN")->currentIndex(), opened.PinShown);
+    QCOMPARE(Child<QWidget>(m_window.get(), "Viewerrors")->isEnabled(), opened.Commands.viewErrors);
 
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
     QCOMPARE(m_window->workspace().Rows, changed.Rows);
-    QCOMPARE(m_window->workspace().ErrorLog, changed.ErrorLog);
-    QCOMPARE(m_window->workspace().View.Format, changed.View.Format);
+    QCOMPARE(m_window->workspace().Facts.faults, changed.Facts.faults);
+    QCOMPARE(m_window->workspace().FileFormat, changed.FileFormat);
     QVERIFY(m_window->workspace().Modified);
     QVERIFY(m_window->isWindowModified());
     QCOMPARE(
-        Child<QWidget>(m_window.get(), "Viewerrors")->isEnabled(), changed.View.ViewerrorsEnabled);
+        Child<QWidget>(m_window.get(), "Viewerrors")->isEnabled(), changed.Commands.viewErrors);
 
     press(Qt::CTRL | Qt::Key_Z);
     press(Qt::CTRL | Qt::Key_Y); // the other redo key
@@ -414,7 +534,7 @@ void DailyWorkTest::undoingBackToTheSavedStateClearsModified()
     QVERIFY(!m_window->isWindowModified());
 
     press(Qt::CTRL | Qt::Key_Z); // back to INHX8M, which the file no longer holds
-    QCOMPARE(m_window->workspace().View.Format, std::string("INHX8M"));
+    QCOMPARE(Child<QLineEdit>(m_window.get(), "Format")->text(), QStringLiteral("INHX8M"));
     QVERIFY(m_window->workspace().Modified);
     QVERIFY(m_window->isWindowModified());
     press(Qt::CTRL | Qt::Key_Y);

@@ -192,7 +192,7 @@ private slots:
         showActive(window);
         window.openImage(LocalPath(Example("blink-inhx8m.hex")));
         window.workspace().Modified = true;
-        const std::string question = "Save correction to " + window.workspace().View.FileName;
+        const std::string question = "Save correction to " + window.workspace().FileName;
 
         prompter.answers.push_back(Answer::Cancel);
         QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
@@ -239,7 +239,7 @@ private slots:
         window.show();
         window.openImage(LocalPath(Example("blink-inhx8m.hex")));
         window.workspace().Modified = true;
-        const std::string question = "Save correction to " + window.workspace().View.FileName;
+        const std::string question = "Save correction to " + window.workspace().FileName;
         const auto dropped = Files({QUrl::fromLocalFile(Example("faulty-inhx8m.hex"))});
 
         prompter.answers.push_back(Answer::Cancel);

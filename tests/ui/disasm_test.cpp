@@ -16,6 +16,7 @@
 #include "scripted_prompter.h"
 #include "ui/disasm_form.h"
 #include "ui/main_form.h"
+#include "ui/presenter.h"
 #include "ui/twips.h"
 #include "window_helpers.h"
 
@@ -24,7 +25,9 @@ using tarnwick::testing::ScriptedPrompter;
 using tarnwick::ui::Disasm;
 using tarnwick::ui::MainForm;
 namespace port = tarnwick::port;
-namespace ws = tarnwick::workspace;
+namespace workspace = tarnwick::workspace;
+using tarnwick::ui::StatusColour;
+using tarnwick::ui::StatusText;
 
 namespace {
 
@@ -45,7 +48,7 @@ const QStringList kBlinkListing = {QStringLiteral("Address\tOpCode\tValue"), QSt
     QStringLiteral("     \tCONFIG ROW"), QStringLiteral("     \tID WORDS ROW"),
     QStringLiteral("     \tDATA ROW(S)")};
 
-using Status = std::pair<std::string, ws::StatusColour>;
+using Status = std::pair<QString, QColor>;
 
 QStringList ListLines(const Disasm &window)
 {
@@ -121,9 +124,9 @@ void DisasmTest::cleanup()
 
 bool DisasmTest::runDisassembler(const std::function<void(Disasm &)> &whileOpen)
 {
-    ws::Workspace &workspace = m_main->workspace();
-    m_prompter->onStatusChanged = [this, &workspace] {
-        m_statuses.emplace_back(workspace.View.StatusText, workspace.View.StatusTextColour);
+    const workspace::Workspace &ws = m_main->workspace();
+    m_prompter->onStatusChanged = [this, &ws] {
+        m_statuses.emplace_back(StatusText(ws.Status), StatusColour(ws.Status));
     };
     bool opened = false;
     QObject guard; // a timer left over when no window opens dies with it
@@ -191,9 +194,8 @@ void DisasmTest::listsTheProgramAndBringsTheStatusBack()
                        .arg(mainCentre.y())));
 
     QCOMPARE(statusWhileOpen, QStringLiteral(" Status : View disassembled code"));
-    const std::vector<Status> expected = {{" Status : Disassembing file", ws::StatusColour::Blue},
-        {" Status : View disassembled code", ws::StatusColour::Black},
-        {" Status : Idle", ws::StatusColour::Black}};
+    const std::vector<Status> expected = {{" Status : Disassembing file", QColor(0, 0, 255)},
+        {" Status : View disassembled code", QColor(0, 0, 0)}, {" Status : Idle", QColor(0, 0, 0)}};
     QVERIFY(m_statuses == expected);
     QCOMPARE(statusLine->text(), QStringLiteral(" Status : Idle"));
     QVERIFY(m_prompter->questions.empty());
@@ -263,7 +265,7 @@ void DisasmTest::saveWritesTheListingBesideTheImage()
     QVERIFY(m_prompter->questions.empty());
     QCOMPARE(QDir(folder.filePath(QStringLiteral("rev.2"))).entryList(QDir::Files | QDir::Hidden),
         QStringList({QStringLiteral("prog.Asm"), QStringLiteral("prog.hex")}));
-    QCOMPARE(m_main->workspace().View.StatusText, std::string(" Status : Idle"));
+    QCOMPARE(m_main->workspace().Status, workspace::Activity::Idle);
 }
 
 void DisasmTest::saveReportsWhatStopsIt_data()
@@ -346,14 +348,14 @@ void DisasmTest::commandRefuses()
 void DisasmTest::faultyImageOpensOnYes()
 {
     open(kExamples + QStringLiteral("/faulty-inhx8m.hex"));
-    QVERIFY(!m_main->workspace().ErrorLog.empty());
+    QVERIFY(!m_main->workspace().Facts.faults.empty());
     m_prompter->answers.push_back(port::Answer::Yes);
     QStringList lines;
     QVERIFY(runDisassembler([&](Disasm &window) { lines = ListLines(window); }));
     QCOMPARE(m_prompter->questions.size(), std::size_t(1));
     QVERIFY(lines.size() > 3);
     QCOMPARE(lines.mid(0, 3), kBlinkListing.mid(0, 3));
-    QCOMPARE(m_main->workspace().View.StatusText, std::string(" Status : Idle"));
+    QCOMPARE(m_main->workspace().Status, workspace::Activity::Idle);
 }
 
 QTEST_MAIN(DisasmTest)

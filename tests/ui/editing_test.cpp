@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/workspace/verify.h"
 #include "modal_driver.h"
 #include "scripted_prompter.h"
 #include "ui/main_form.h"
@@ -36,6 +37,12 @@ const QStringList kCleanInhx16 = {":02000000168313034F", ":042000000001000200030
     ":012007003FF1A8", ":022100000012003497", ":00000001FF"};
 const QStringList kCleanInhx8m = {":04000000831603134D", ":084000000100020003000400AE",
     ":02400E00F13F80", ":044200001200340074", ":00000001FF"};
+
+// Faults no verification of these rows would find, so a test can tell whether one ran.
+std::vector<tarnwick::workspace::Fault> StaleReport()
+{
+    return {{1, tarnwick::workspace::FaultKind::NoStartCode, "stale report", std::nullopt}};
+}
 
 // One error log line: "Row ", the row label, the message padded to 29, CR LF.
 QString LogLine(int rowNumber, const QString &message)
@@ -163,7 +170,8 @@ void EditingTest::rowEditorStoresTheTextAsTyped()
     QCOMPARE(rowText(0), QStringLiteral("0001  ") + typed);
     QVERIFY(m_window->workspace().Modified);
     QCOMPARE(statusText(), QStringLiteral(" Status : Idle"));
-    QCOMPARE(Latin1(m_window->workspace().ErrorLog), errorLog);
+    QCOMPARE(
+        Latin1(tarnwick::workspace::ErrorLogText(m_window->workspace().Facts.faults)), errorLog);
     QCOMPARE(enabled("Viewerrors"), !errorLog.isEmpty());
     QCOMPARE(enabled("FormatChange"), errorLog.isEmpty());
 }
@@ -216,7 +224,7 @@ void EditingTest::rowEditorNamesItsRowAndClosesOnlyByItsButtons()
 void EditingTest::cancelKeepsTheRowButVerifiesAgain()
 {
     open(kCleanInhx16);
-    m_window->workspace().ErrorLog = "stale report";
+    m_window->workspace().Facts.faults = StaleReport();
 
     ModalDriver driver([&](QWidget *editor) {
         auto *text = Child<QLineEdit>(editor, "CorrectRow");
@@ -231,7 +239,8 @@ void EditingTest::cancelKeepsTheRowButVerifiesAgain()
     QCOMPARE(rowText(1), QStringLiteral("0002  :042000000001000200030004D2"));
     QVERIFY(!m_window->workspace().Modified);
     QCOMPARE(statusText(), QStringLiteral(" Status : Idle"));
-    QCOMPARE(Latin1(m_window->workspace().ErrorLog), QString());
+    QCOMPARE(
+        Latin1(tarnwick::workspace::ErrorLogText(m_window->workspace().Facts.faults)), QString());
     QVERIFY(!enabled("Viewerrors"));
 }
 
@@ -252,12 +261,14 @@ void EditingTest::fixingABadEditClearsTheReport()
     };
 
     retype(QStringLiteral(":022100000012003496"));
-    QCOMPARE(Latin1(m_window->workspace().ErrorLog), LogLine(4, "Crc must be 97"));
+    QCOMPARE(Latin1(tarnwick::workspace::ErrorLogText(m_window->workspace().Facts.faults)),
+        LogLine(4, "Crc must be 97"));
     QVERIFY(enabled("Viewerrors"));
     QVERIFY(!enabled("FormatChange"));
 
     retype(QStringLiteral(":022100000012003497"));
-    QCOMPARE(Latin1(m_window->workspace().ErrorLog), QString());
+    QCOMPARE(
+        Latin1(tarnwick::workspace::ErrorLogText(m_window->workspace().Facts.faults)), QString());
     QVERIFY(!enabled("Viewerrors"));
     QVERIFY(enabled("FormatChange"));
     QCOMPARE(rowText(3), QStringLiteral("0004  :022100000012003497"));
@@ -282,7 +293,8 @@ void EditingTest::shortConfigRecordOpensTheRowEditor()
     QCOMPARE(driver.objectName(), QStringLiteral("CorrectForm"));
     QVERIFY(!driver.leftOpen());
     QCOMPARE(rowText(2), QStringLiteral("0003  :012007003FF1A8"));
-    QCOMPARE(Latin1(m_window->workspace().ErrorLog), QString());
+    QCOMPARE(
+        Latin1(tarnwick::workspace::ErrorLogText(m_window->workspace().Facts.faults)), QString());
 }
 
 void EditingTest::verificationShowsTheRowsAsTheyAreNow()
@@ -331,13 +343,13 @@ void EditingTest::verificationShowsTheRowsAsTheyAreNow()
 void EditingTest::nothingOpensWithoutASelectedRow()
 {
     open(kCleanInhx16);
-    m_window->workspace().ErrorLog = "stale report";
+    m_window->workspace().Facts.faults = StaleReport();
     m_window->clearHighlight();
     ModalDriver driver([](QWidget *) {});
     m_window->ListFile_DblClick();
     QCoreApplication::processEvents();
     QVERIFY(!driver.ran());
-    QCOMPARE(m_window->workspace().ErrorLog, std::string("stale report")); // not verified again
+    QVERIFY(m_window->workspace().Facts.faults == StaleReport()); // not verified again
     QVERIFY(!m_window->workspace().Modified);
 }
 
@@ -451,7 +463,8 @@ void EditingTest::configEditorOkRebuildsTheRow()
     QVERIFY(!driver.leftOpen());
     QCOMPARE(rowText(2), row);
     QVERIFY(m_window->workspace().Modified);
-    QCOMPARE(Latin1(m_window->workspace().ErrorLog), QString());
+    QCOMPARE(
+        Latin1(tarnwick::workspace::ErrorLogText(m_window->workspace().Facts.faults)), QString());
     QWidget *client = m_window->centralWidget();
     QCOMPARE(Child<QComboBox>(client, "CFG_OSC")->currentText(), osc);
     for (const char *name : {"CFG_CP", "CFG_PWRT", "CFG_WDT"})

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/workspace/verify.h"
 #include "scripted_prompter.h"
 #include "ui/main_form.h"
 #include "ui/row_list_model.h"
@@ -214,7 +215,8 @@ private slots:
         });
         Child<QPushButton>(&window, "Viewerrors")->click();
         QCOMPARE(caption, QStringLiteral("Tarnwick - Errors"));
-        QString expected = QString::fromLatin1(window.workspace().ErrorLog.c_str());
+        QString expected = QString::fromStdString(
+            tarnwick::workspace::ErrorLogText(window.workspace().Facts.faults));
         expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         expected.chop(1);
         QCOMPARE(shown, expected);

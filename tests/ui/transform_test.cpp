@@ -164,7 +164,7 @@ void TransformTest::formatChangeRefusesAWideInhx16Record()
     file.write(image);
     file.close();
     m_window->openImage(file.fileName().toStdString());
-    QCOMPARE(m_window->workspace().ErrorLog, std::string());
+    QVERIFY(m_window->workspace().Clean());
     QVERIFY(m_formatChange->isEnabled());
     clickRow(1);
     const QStringList before = ShownRows(m_list);

@@ -55,10 +55,11 @@ std::vector<const char *> Notes(const workspace::Workspace &ws)
     std::vector<const char *> notes;
     if (ws.ConfigRow != 0)
         notes.push_back("CONFIG ROW");
-    if (!ws.View.IDWords.empty())
+    // A verification always fills both boxes, with a value or its "No ..." text.
+    if (ws.Facts.verified) {
         notes.push_back("ID WORDS ROW");
-    if (!ws.View.LastDataLoc.empty())
         notes.push_back("DATA ROW(S)");
+    }
     return notes;
 }
 
@@ -241,22 +242,17 @@ std::vector<std::string> BuildDisassembly(const workspace::Workspace &ws)
     return lines;
 }
 
-bool Disassembler_Click(const workspace::Workspace &ws, port::FrontEnd &frontEnd)
+ListingStart StartListing(const workspace::Workspace &ws, port::FrontEnd &frontEnd)
 {
-    using port::Answer;
-    using port::Buttons;
-    using port::Icon;
-    if (ws.CurrentPath.empty()) {
-        frontEnd.ask("Nothing to disassemble", Buttons::Ok, Icon::Exclamation);
-        return false;
-    }
-    if (!ws.ErrorLog.empty()) {
-        const Answer answer = frontEnd.ask(
+    if (ws.CurrentPath.empty())
+        return ListingStart::NothingToDisassemble;
+    if (!ws.Clean()) {
+        const port::Answer answer = frontEnd.ask(
             "Error in file : disassembled code should be incorrect . Disassemble aniway ?",
-            Buttons::YesNo, Icon::None);
-        return answer == Answer::Yes;
+            port::Buttons::YesNo, port::Icon::None);
+        return answer == port::Answer::Yes ? ListingStart::Go : ListingStart::Declined;
     }
-    return true;
+    return ListingStart::Go;
 }
 
 } // namespace tarnwick::disasm

@@ -52,7 +52,13 @@ private:
 std::vector<double> ListingColumnWidths(
     const workspace::Workspace &ws, const std::array<double, 256> &advance);
 
-// Asks what must be asked before the listing opens; true when it may open.
-bool Disassembler_Click(const workspace::Workspace &ws, port::FrontEnd &frontEnd);
+enum class ListingStart {
+    Go,
+    NothingToDisassemble, // no file was ever chosen; the front end says so
+    Declined,             // the user chose not to disassemble a faulty image
+};
+
+// Asks what must be asked before the listing opens.
+ListingStart StartListing(const workspace::Workspace &ws, port::FrontEnd &frontEnd);
 
 } // namespace tarnwick::disasm

@@ -27,18 +27,21 @@ constexpr std::uint64_t kPwrtBit = 0x8;
 
 } // namespace
 
-ConfigSettings ReadSettings(const workspace::MainView &view)
+std::string_view OscillatorName(workspace::Oscillator oscillator)
 {
-    return {view.CFG_OSC, view.CFG_CP, view.CFG_PWRT, view.CFG_WDT};
+    return kOscillators[static_cast<int>(oscillator) & 3].text;
 }
 
-void WriteSettings(const ConfigSettings &settings, workspace::MainView &view)
+ConfigSettings ShownSettings(const workspace::ImageFacts &facts)
 {
-    view.CFG_OSC = settings.CFG_OSC;
-    view.CFG_CP = settings.CFG_CP;
-    view.CFG_PWRT = settings.CFG_PWRT;
-    view.CFG_WDT = settings.CFG_WDT;
-    view.CpMixed = false; // the editor writes every protection bit alike
+    ConfigSettings settings;
+    for (const workspace::ConfigFacts &config : facts.configs) {
+        settings.CFG_OSC = std::string(OscillatorName(config.oscillator));
+        settings.CFG_WDT = settings.CFG_WDT || config.watchdog;
+        settings.CFG_PWRT = settings.CFG_PWRT || config.powerUpTimer;
+        settings.CFG_CP = settings.CFG_CP || config.protection != records::CodeProtection::Off;
+    }
+    return settings;
 }
 
 std::string ConfigWord(const ConfigSettings &settings, records::Chip chip)

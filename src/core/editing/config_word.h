@@ -5,6 +5,7 @@
 
 #include "core/records/chip.h"
 #include "core/records/layout.h"
+#include "core/workspace/facts.h"
 #include "core/workspace/workspace.h"
 
 namespace tarnwick::editing {
@@ -18,8 +19,13 @@ struct ConfigSettings
     bool CFG_WDT = false;
 };
 
-ConfigSettings ReadSettings(const workspace::MainView &view);
-void WriteSettings(const ConfigSettings &settings, workspace::MainView &view);
+// "LP", "XT", "HS" or "RC", as the controls name a mode.
+std::string_view OscillatorName(workspace::Oscillator oscillator);
+
+// What the configuration controls show for the facts: the last configuration record's mode,
+// and each box ticked when any configuration record ticks it (a half-protected chip counts as
+// protected, so nobody takes it for an open one). No record: every box clear, no mode.
+ConfigSettings ShownSettings(const workspace::ImageFacts &facts);
 
 // The word the settings spell for the chip, as four upper-case hex digits, high byte first. Bits
 // the chip does not use are 0; a ticked CP clears every code protection bit, a clear one sets

@@ -27,12 +27,7 @@ std::string OpenRowEditor(workspace::Workspace &ws, int rowIndex)
 
 void LoadRowEditor(workspace::Workspace &ws, port::FrontEnd &frontEnd)
 {
-    workspace::SetStatus(ws, frontEnd, "Editing row", workspace::StatusColour::Black);
-}
-
-std::string RowEditorCaption(int editRow)
-{
-    return "Tarnwick - Editing row " + std::to_string(editRow + 1);
+    workspace::SetStatus(ws, frontEnd, workspace::Activity::EditingRow);
 }
 
 bool RowEditorAccepts(char32_t character)
@@ -56,19 +51,18 @@ void CancelRowEdit(workspace::Workspace &ws, port::FrontEnd &frontEnd)
 
 ConfigEdit LoadConfigEditor(workspace::Workspace &ws, port::FrontEnd &frontEnd, int rowIndex)
 {
-    workspace::SetStatus(ws, frontEnd, "Editing config row", workspace::StatusColour::Black);
+    workspace::SetStatus(ws, frontEnd, workspace::Activity::EditingConfig);
     ConfigEdit edit;
     edit.rowIndex = rowIndex;
     if (ws.HasRow(rowIndex))
         edit.keptRow = std::string(ws.Rows[static_cast<std::size_t>(rowIndex)]);
-    edit.settings = ReadSettings(ws.View);
+    edit.settings = ShownSettings(ws.Facts);
     return edit;
 }
 
 void ConfirmConfigEdit(workspace::Workspace &ws, port::FrontEnd &frontEnd, const ConfigEdit &edit,
     const ConfigSettings &settings)
 {
-    WriteSettings(settings, ws.View);
     if (ws.HasRow(edit.rowIndex))
         ws.Rows.replace(static_cast<std::size_t>(edit.rowIndex),
             BuildConfigRow(edit.keptRow, settings, ws.FileFormat, ws.Chip));

@@ -17,7 +17,6 @@ Editor ChooseEditor(const workspace::Workspace &ws, int rowIndex);
 // Row editor. Opening hands it the row: EditRow is set first, since its Load reads it.
 std::string OpenRowEditor(workspace::Workspace &ws, int rowIndex); // returns the record text
 void LoadRowEditor(workspace::Workspace &ws, port::FrontEnd &frontEnd);
-std::string RowEditorCaption(int editRow);
 // Whether a character may enter the row editor's text. A row is one line: line breaks would
 // split the record in the saved file, and other control characters and the line and paragraph
 // separators would hide in the box.
@@ -34,7 +33,8 @@ struct ConfigEdit
     ConfigSettings settings; // the main window's settings, copied in
 };
 ConfigEdit LoadConfigEditor(workspace::Workspace &ws, port::FrontEnd &frontEnd, int rowIndex);
-// Copies the settings back to the main window and rebuilds the row from the kept copy.
+// Rebuilds the row from the kept copy with the editor's settings; the verification that follows
+// shows them.
 void ConfirmConfigEdit(workspace::Workspace &ws, port::FrontEnd &frontEnd, const ConfigEdit &edit,
     const ConfigSettings &settings);
 

@@ -61,7 +61,7 @@ public:
     virtual void rowsAboutToChange() { }
     // The rows in range were rewritten in place.
     virtual void rowsChanged(RowRange) { }
-    // View.IO_PINEnabled changed while a command is still running.
+    // Whether the pin selector is offered changed while a command is still running.
     virtual void pinSelectorChanged() { }
 };
 

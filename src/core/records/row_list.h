@@ -104,6 +104,8 @@ public:
 
     std::size_t size() const { return m_ends.size(); }
     bool empty() const { return m_ends.empty(); }
+    // Characters of every row together: what the rows hold in memory, give or take the ends.
+    std::size_t textSize() const { return m_text.size(); }
     // Const, so that assigning to a row fails to compile instead of changing a copy.
     const std::string_view operator[](std::size_t index) const
     {

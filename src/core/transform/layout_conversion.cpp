@@ -17,7 +17,6 @@ namespace tarnwick::transform {
 
 namespace {
 
-namespace ws = tarnwick::workspace;
 using records::Positions;
 
 // ":", count and address, type, checksum: the shortest whole record.
@@ -93,17 +92,6 @@ std::string_view What(Refusal why)
     return {};
 }
 
-std::string RefusalText(const UnconvertibleRow &unconvertible, records::Layout layout)
-{
-    std::string label = records::RowLabel(unconvertible.rowIndex + 1);
-    label.resize(label.size() - 2); // the two blanks after the number
-    std::string text = "Row " + label + ": ";
-    text += What(unconvertible.why);
-    text += " cannot be converted to ";
-    text += records::LayoutName(records::RulesOf(layout).convertsTo);
-    return text;
-}
-
 // The three bytes of count and address as they count in a checksum.
 unsigned FieldBytesSum(std::uint32_t countAndAddress)
 {
@@ -175,6 +163,17 @@ std::string ConvertedShortRecord(std::string_view body, std::uint32_t newCountAn
 
 } // namespace
 
+std::string RefusalText(const UnconvertibleRow &unconvertible, records::Layout layout)
+{
+    std::string label = records::RowLabel(unconvertible.rowIndex + 1);
+    label.resize(label.size() - 2); // the two blanks after the number
+    std::string text = "Row " + label + ": ";
+    text += What(unconvertible.why);
+    text += " cannot be converted to ";
+    text += records::LayoutName(records::RulesOf(layout).convertsTo);
+    return text;
+}
+
 Refusal CheckRecord(std::string_view record, records::Layout layout)
 {
     if (IsEndOfFile(record))
@@ -199,7 +198,7 @@ std::optional<std::string> ConvertRecord(std::string_view record, records::Layou
     return converted;
 }
 
-std::optional<UnconvertibleRow> FirstUnconvertibleRow(const ws::Workspace &ws)
+std::optional<UnconvertibleRow> FirstUnconvertibleRow(const workspace::Workspace &ws)
 {
     for (int rowIndex = 0; rowIndex < ws.RowCount(); ++rowIndex) {
         const Refusal why = CheckRecord(
@@ -210,20 +209,17 @@ std::optional<UnconvertibleRow> FirstUnconvertibleRow(const ws::Workspace &ws)
     return std::nullopt;
 }
 
-std::optional<port::RowRange> ConvertLayout(ws::Workspace &ws, port::FrontEnd &frontEnd)
+ConversionOutcome ConvertLayout(workspace::Workspace &ws, port::FrontEnd &frontEnd)
 {
     // Checked before anything changes, so a refusal leaves the image exactly as it was.
-    if (const auto unconvertible = FirstUnconvertibleRow(ws)) {
-        frontEnd.ask(
-            RefusalText(*unconvertible, ws.FileFormat), port::Buttons::Ok, port::Icon::Critical);
-        return std::nullopt;
-    }
+    if (const auto unconvertible = FirstUnconvertibleRow(ws))
+        return {unconvertible, {}};
 
-    ws::SetStatus(ws, frontEnd, "Changing file format", ws::StatusColour::Blue);
+    workspace::SetStatus(ws, frontEnd, workspace::Activity::ChangingFormat);
     frontEnd.rowsAboutToChange();
     const bool halves = Halves(ws.FileFormat);
     // The command is offered on a clean image only, and then every stored checksum is right.
-    const bool verifiedClean = ws.ErrorLog.empty();
+    const bool verifiedClean = ws.Facts.verified && ws.Clean();
     port::RowRange rewritten;
     for (int rowIndex = 0; rowIndex < ws.RowCount(); ++rowIndex) {
         const auto index = static_cast<std::size_t>(rowIndex);
@@ -239,12 +235,11 @@ std::optional<port::RowRange> ConvertLayout(ws::Workspace &ws, port::FrontEnd &f
         rewritten.add(rowIndex);
     }
     ws.FileFormat = records::RulesOf(ws.FileFormat).convertsTo;
-    ws.View.Format = records::LayoutName(ws.FileFormat);
     ws.SelectedRow = 0;
     ws.Modified = true;
-    ws::SetStatus(ws, frontEnd);
+    workspace::SetStatus(ws, frontEnd);
     frontEnd.rowsChanged(rewritten);
-    return rewritten;
+    return {std::nullopt, rewritten};
 }
 
 } // namespace tarnwick::transform

@@ -37,8 +37,18 @@ struct UnconvertibleRow
 // The first row the conversion cannot write, nullopt when every row can be written.
 std::optional<UnconvertibleRow> FirstUnconvertibleRow(const workspace::Workspace &ws);
 
-// The whole command. When a row cannot be converted it says which and why and changes nothing
-// (nullopt); otherwise it returns the rows it rewrote, telling frontEnd before and after.
-std::optional<port::RowRange> ConvertLayout(workspace::Workspace &ws, port::FrontEnd &frontEnd);
+// The sentence both front ends give for a refusal: "Row 0001: ... cannot be converted to INHX16".
+std::string RefusalText(const UnconvertibleRow &unconvertible, records::Layout layout);
+
+struct ConversionOutcome
+{
+    std::optional<UnconvertibleRow> refused; // set: nothing changed
+    port::RowRange rewritten;
+};
+
+// The whole command. When a row cannot be converted it returns which and why and changes
+// nothing; otherwise it rewrites the rows, telling frontEnd before and after. The facts are not
+// read again: a front end that shows them calls workspace::Reread.
+ConversionOutcome ConvertLayout(workspace::Workspace &ws, port::FrontEnd &frontEnd);
 
 } // namespace tarnwick::transform

@@ -1,4 +1,4 @@
-// Pin relocation over the program rows, confirmed through the IO_PIN selector.
+// Pin relocation over the program rows, confirmed through the pin selector.
 #include "core/transform/pin_relocation.h"
 
 #include <algorithm>
@@ -11,13 +11,14 @@
 
 namespace tarnwick::transform {
 
-namespace ws = tarnwick::workspace;
-
-port::RowRange RemapIoPin(ws::Workspace &ws, port::FrontEnd &frontEnd, int fromPin)
+port::RowRange MovePin(workspace::Workspace &ws, port::FrontEnd &frontEnd, int toPin)
 {
-    assert(ws.IoPin >= 0 && ws.IoPin < ws::kNoPin);
-    assert(fromPin >= 0 && fromPin < ws::kNoPin);
-    ws::SetStatus(ws, frontEnd, "Changing I/O pin", ws::StatusColour::Blue);
+    assert(toPin >= 0 && toPin < workspace::kNoPin);
+    assert(ws.IoPin >= 0 && ws.IoPin < workspace::kNoPin);
+    const int fromPin = ws.IoPin;
+    ws.IoPin = toPin;
+    ws.PinShown = toPin;
+    workspace::SetStatus(ws, frontEnd, workspace::Activity::ChangingPin);
     ws.Modified = true; // even when no row holds anything to move
     frontEnd.rowsAboutToChange();
 
@@ -33,33 +34,30 @@ port::RowRange RemapIoPin(ws::Workspace &ws, port::FrontEnd &frontEnd, int fromP
             changed.add(rowIndex);
     }
     ws.SelectedRow = 0;
-    ws::SetStatus(ws, frontEnd);
+    workspace::SetStatus(ws, frontEnd);
     frontEnd.rowsChanged(changed);
     return changed;
 }
 
-port::RowRange IO_PIN_Click(ws::Workspace &ws, port::FrontEnd &frontEnd, int selectedIndex)
+port::RowRange ChoosePin(workspace::Workspace &ws, port::FrontEnd &frontEnd, int selectedIndex)
 {
-    if (selectedIndex < 0 || selectedIndex >= ws::kNoPin)
+    if (selectedIndex < 0 || selectedIndex >= workspace::kNoPin)
         return {};
-    ws.View.IO_PIN = selectedIndex; // what the selector now shows
+    ws.PinShown = selectedIndex; // what the selector now shows
     // Selections the program makes itself land here too and must start nothing.
-    if (selectedIndex == ws.IoPin || !ws.View.IO_PINEnabled)
+    if (selectedIndex == ws.IoPin || !ws.Commands.pinSelector)
         return {};
 
-    ws.View.IO_PINEnabled = false;
+    ws.Commands.pinSelector = false;
     frontEnd.pinSelectorChanged(); // stays disabled while the question is open
     const std::string question = "Change I/O pin from RB" + std::to_string(ws.IoPin) + " to RB"
         + std::to_string(selectedIndex);
     port::RowRange changed;
-    if (frontEnd.ask(question, port::Buttons::YesNo, port::Icon::None) == port::Answer::Yes) {
-        const int fromPin = ws.IoPin;
-        ws.IoPin = selectedIndex;
-        changed = RemapIoPin(ws, frontEnd, fromPin);
-    } else {
-        ws.View.IO_PIN = ws.IoPin; // show the pin in force again
-    }
-    ws.View.IO_PINEnabled = true;
+    if (frontEnd.ask(question, port::Buttons::YesNo, port::Icon::None) == port::Answer::Yes)
+        changed = MovePin(ws, frontEnd, selectedIndex);
+    else
+        ws.PinShown = ws.IoPin; // show the pin in force again
+    ws.Commands.pinSelector = true;
     return changed;
 }
 

@@ -1,4 +1,4 @@
-// The error report read back line by line.
+// The error report by row, and a line of it read back.
 #include "core/workspace/error_report.h"
 
 namespace tarnwick::workspace {
@@ -46,19 +46,12 @@ std::optional<int> RowOfErrorLine(std::string_view line)
     return std::nullopt;
 }
 
-std::map<int, std::vector<std::string>> FaultsByRow(std::string_view errorLog)
+std::map<int, std::vector<std::string>> FaultsByRow(const std::vector<Fault> &faults)
 {
-    std::map<int, std::vector<std::string>> faults;
-    while (!errorLog.empty()) {
-        const std::size_t end = errorLog.find('\n');
-        const std::string_view line = errorLog.substr(0, end);
-        if (const auto parsed = Parse(line))
-            faults[parsed->rowIndex].emplace_back(parsed->message);
-        if (end == std::string_view::npos)
-            break;
-        errorLog.remove_prefix(end + 1);
-    }
-    return faults;
+    std::map<int, std::vector<std::string>> byRow;
+    for (const Fault &fault : faults)
+        byRow[static_cast<int>(fault.rowNumber - 1)].push_back(fault.message);
+    return byRow;
 }
 
 } // namespace tarnwick::workspace

@@ -1,4 +1,4 @@
-// The memory map of the rows, built from each data record's own address.
+// The memory model of the rows, built from each data record's own address.
 #include "core/workspace/memory_map.h"
 
 #include <algorithm>
@@ -10,34 +10,37 @@
 
 namespace tarnwick::workspace {
 
-MemoryCell *MemoryMap::cellAt(std::int64_t address)
+void MemoryModel::fill(std::int64_t address, std::uint16_t value, WordSource source)
 {
-    return const_cast<MemoryCell *>(static_cast<const MemoryMap *>(this)->cellAt(address));
+    MemoryWord &word = m_words[static_cast<std::size_t>(address)];
+    if (word.filled())
+        overlaps.push_back({address, word.source, source});
+    word.value = value;
+    word.source = source;
+    ++word.fills;
 }
 
-const MemoryCell *MemoryMap::cellAt(std::int64_t address) const
+MemoryModel BuildMemoryModel(
+    const records::RowList &rows, records::Layout layout, const std::vector<Fault> &faults)
 {
-    if (address >= kProgramFirst && address < kProgramFirst + kProgramWords)
-        return &program[static_cast<std::size_t>(address - kProgramFirst)];
-    if (address >= kIdFirst && address < kIdFirst + kIdWords)
-        return &idWords[static_cast<std::size_t>(address - kIdFirst)];
-    if (address == kConfigAddress)
-        return &config;
-    if (address >= kEepromFirst && address < kEepromFirst + kEepromWords)
-        return &eeprom[static_cast<std::size_t>(address - kEepromFirst)];
-    return nullptr;
-}
-
-MemoryMap BuildMemoryMap(const Workspace &ws)
-{
-    MemoryMap map;
-    if (ws.FileFormat == records::Layout::None)
-        return map;
-    const records::LayoutRules &rules = records::RulesOf(ws.FileFormat);
+    MemoryModel model;
+    if (layout == records::Layout::None)
+        return model;
+    const auto rowCount = static_cast<std::int64_t>(rows.size());
+    std::vector<bool> faulty(rows.size(), false);
+    for (const Fault &fault : faults) {
+        if (fault.rowNumber >= 1 && fault.rowNumber <= rowCount)
+            faulty[static_cast<std::size_t>(fault.rowNumber - 1)] = true;
+    }
+    const records::LayoutRules &rules = records::RulesOf(layout);
     const std::int64_t bytesPerCountUnit = rules.charsPerCountUnit / 2;
-    for (int rowIndex = 0; rowIndex < ws.RowCount(); ++rowIndex) {
+    for (std::int64_t rowIndex = 0; rowIndex < rowCount; ++rowIndex) {
         const std::string_view record =
-            records::RecordText(ws.Rows[static_cast<std::size_t>(rowIndex)]);
+            records::RecordText(rows[static_cast<std::size_t>(rowIndex)]);
+        if (faulty[static_cast<std::size_t>(rowIndex)]) {
+            model.faultyRows.push_back(static_cast<int>(rowIndex));
+            continue;
+        }
         if (record.size() < 11 || record.front() != ':'
             || records::ReadHex(records::Positions(record, 8, 9)) != 0)
             continue;
@@ -45,25 +48,67 @@ MemoryMap BuildMemoryMap(const Workspace &ws)
             static_cast<std::int64_t>(records::ReadHex(records::Positions(record, 2, 3)));
         const auto address =
             static_cast<std::int64_t>(records::ReadHex(records::Positions(record, 4, 7)));
-        const std::string words = records::DataWordsHighByteFirst(record, ws.FileFormat);
+        const std::string words = records::DataWordsHighByteFirst(record, layout);
         // A count in bytes names half as many words; an odd last byte is no whole word.
         const std::int64_t countedWords = count * bytesPerCountUnit / 2;
         const std::int64_t wordCount =
             std::min<std::int64_t>(countedWords, static_cast<std::int64_t>(words.size() / 4));
         const std::int64_t first = address / rules.addressDivisor;
         for (std::int64_t i = 0; i < wordCount; ++i) {
-            MemoryCell *cell = map.cellAt(first + i);
-            if (!cell) {
-                ++map.wordsOutside;
-                continue;
-            }
-            cell->fill = cell->fill == CellFill::Empty ? CellFill::Once : CellFill::MoreThanOnce;
-            cell->word = static_cast<unsigned>(records::ReadHex(
+            const auto value = static_cast<std::uint16_t>(records::ReadHex(
                 std::string_view(words).substr(static_cast<std::size_t>(i) * 4, 4)));
-            cell->rowNumber = rowIndex + 1;
+            model.fill(first + i, value, {static_cast<int>(rowIndex), static_cast<int>(i)});
         }
     }
+    return model;
+}
+
+MemoryModel BuildMemoryModel(const Workspace &ws)
+{
+    return BuildMemoryModel(ws.Rows, ws.FileFormat, ws.Facts.faults);
+}
+
+MemoryCell *MemoryMap::cellAt(std::int64_t address)
+{
+    return const_cast<MemoryCell *>(static_cast<const MemoryMap *>(this)->cellAt(address));
+}
+
+const MemoryCell *MemoryMap::cellAt(std::int64_t address) const
+{
+    using namespace records;
+    if (kProgramMemory.holds(address))
+        return &program[static_cast<std::size_t>(address - kProgramMemory.first)];
+    if (kIdLocations.holds(address))
+        return &idWords[static_cast<std::size_t>(address - kIdLocations.first)];
+    if (kConfigLocation.holds(address))
+        return &config;
+    if (kEepromData.holds(address))
+        return &eeprom[static_cast<std::size_t>(address - kEepromData.first)];
+    return nullptr;
+}
+
+MemoryMap BuildMemoryMap(const MemoryModel &model)
+{
+    MemoryMap map;
+    for (std::int64_t address = 0; address < MemoryModel::kAddresses; ++address) {
+        const MemoryWord &word = *model.at(address);
+        if (!word.filled())
+            continue;
+        MemoryCell *cell = map.cellAt(address);
+        if (!cell) {
+            map.wordsOutside += word.fills;
+            continue;
+        }
+        cell->fill = word.fills == 1 ? CellFill::Once : CellFill::MoreThanOnce;
+        cell->word = word.value;
+        cell->rowNumber = word.source.rowIndex + 1;
+    }
     return map;
+}
+
+MemoryMap BuildMemoryMap(const Workspace &ws)
+{
+    return BuildMemoryMap(BuildMemoryModel(ws));
 }
 
 } // namespace tarnwick::workspace

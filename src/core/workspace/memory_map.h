@@ -1,13 +1,79 @@
-// What the image puts where in the chip's memory: one cell per word of each memory region.
+// The image's memory: every word the data records fill, by address, with the record holding it.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "core/records/memory_layout.h"
 #include "core/workspace/workspace.h"
 
 namespace tarnwick::workspace {
 
+// Where a word stands in the rows: its row and its place in that record's data field.
+struct WordSource
+{
+    int rowIndex = -1;
+    int wordIndex = 0; // 0 for the first word of the data field
+
+    bool operator==(const WordSource &) const = default;
+};
+
+struct MemoryWord
+{
+    std::uint16_t value = 0; // high byte first
+    WordSource source;       // the last record in file order that fills the word
+    int fills = 0;           // how many records fill it; 0: none
+
+    bool filled() const { return fills > 0; }
+};
+
+// A word that a later record fills again: the earlier record's place, whose value gave way.
+struct Overlap
+{
+    std::int64_t address = 0;
+    WordSource overwritten;
+    WordSource kept;
+
+    bool operator==(const Overlap &) const = default;
+};
+
+class MemoryModel
+{
+public:
+    // A record's word addresses stay below this: the largest address field plus its count.
+    static constexpr std::int64_t kAddresses = 0x10100;
+
+    MemoryModel() : m_words(static_cast<std::size_t>(kAddresses)) { }
+
+    // nullptr past every address a record can reach; otherwise the word, filled or not.
+    const MemoryWord *at(std::int64_t address) const
+    {
+        if (address < 0 || address >= kAddresses)
+            return nullptr;
+        return &m_words[static_cast<std::size_t>(address)];
+    }
+
+    // Records that failed verification and so fill no word, by list index.
+    std::vector<int> faultyRows;
+    // Every word filled again, in file order of the later record.
+    std::vector<Overlap> overlaps;
+
+    void fill(std::int64_t address, std::uint16_t value, WordSource source);
+
+private:
+    std::vector<MemoryWord> m_words;
+};
+
+// Places every word of every sound data record (type 00) at its own word address: the address
+// field in INHX16 and an unknown layout, half of it in INHX8M, plus the word's place in the
+// record. Only the words the data field really holds are placed, up to the count. The rows'
+// faults come from facts, read of the same rows.
+MemoryModel BuildMemoryModel(
+    const records::RowList &rows, records::Layout layout, const std::vector<Fault> &faults);
+MemoryModel BuildMemoryModel(const Workspace &ws);
+
+// The chip's regions of the model, as the memory map draws them.
 enum class CellFill { Empty, Once, MoreThanOnce };
 
 struct MemoryCell
@@ -19,15 +85,10 @@ struct MemoryCell
 
 struct MemoryMap
 {
-    static constexpr std::int64_t kProgramFirst = 0x000, kProgramWords = 0x400;
-    static constexpr std::int64_t kIdFirst = 0x2000, kIdWords = 4;
-    static constexpr std::int64_t kConfigAddress = 0x2007;
-    static constexpr std::int64_t kEepromFirst = 0x2100, kEepromWords = 0x40;
-
-    std::array<MemoryCell, kProgramWords> program;
-    std::array<MemoryCell, kIdWords> idWords;
+    std::array<MemoryCell, records::kProgramMemory.words> program;
+    std::array<MemoryCell, records::kIdLocations.words> idWords;
     MemoryCell config;
-    std::array<MemoryCell, kEepromWords> eeprom;
+    std::array<MemoryCell, records::kEepromData.words> eeprom;
     int wordsOutside = 0; // words of data records at addresses the chip does not have
 
     // The cell of a word address, nullptr when the chip has no such word.
@@ -35,9 +96,7 @@ struct MemoryMap
     const MemoryCell *cellAt(std::int64_t address) const;
 };
 
-// Places every word of every data record (type 00) at its own word address: the address field
-// in INHX16 and an unknown layout, half of it in INHX8M, plus the word's place in the record.
-// Only the words the data field really holds are placed, up to the count.
+MemoryMap BuildMemoryMap(const MemoryModel &model);
 MemoryMap BuildMemoryMap(const Workspace &ws);
 
 } // namespace tarnwick::workspace

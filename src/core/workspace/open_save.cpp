@@ -14,11 +14,11 @@ namespace {
 bool SaveQuestionAllowsGoingOn(Workspace &ws, port::FrontEnd &frontEnd)
 {
     const port::Answer answer = frontEnd.askNamingFile(
-        "Save correction to ", ws.View.FileName, "", port::Buttons::YesNoCancel, port::Icon::None);
+        "Save correction to ", ws.FileName, "", port::Buttons::YesNoCancel, port::Icon::None);
     if (answer == port::Answer::Cancel)
         return false;
     if (answer == port::Answer::Yes)
-        return Save_File(ws, frontEnd);
+        return SaveToCurrentPath(ws, frontEnd) == SaveOutcome::Saved;
     return true;
 }
 
@@ -31,7 +31,7 @@ bool OutsideChangeAllowsSaving(Workspace &ws, port::FrontEnd &frontEnd)
     const auto now = io::StampOf(ws.CurrentPath);
     if (!now || *now == ws.DiskStamp->stamp) // a removed file loses nothing by being written
         return true;
-    return frontEnd.askNamingFile("", ws.View.FileName,
+    return frontEnd.askNamingFile("", ws.FileName,
                " has changed on disk since it was opened or saved. Overwrite it?",
                port::Buttons::YesNo, port::Icon::None)
         == port::Answer::Yes;
@@ -61,7 +61,7 @@ bool Open(Workspace &ws, port::FrontEnd &frontEnd)
     if (auto chosen = frontEnd.chooseOpenPath(ws.CurrentPath))
         path = *chosen;
     if (path.empty()) {
-        Clear_Disable(ws);
+        Reset(ws);
         SetStatus(ws, frontEnd);
         return true;
     }
@@ -71,15 +71,11 @@ bool Open(Workspace &ws, port::FrontEnd &frontEnd)
 
 bool OpenPath(Workspace &ws, port::FrontEnd &frontEnd, const std::string &path)
 {
-    const std::string oldText = ws.View.StatusText;
-    const StatusColour oldColour = ws.View.StatusTextColour;
-    SetStatus(ws, frontEnd, "Opening file", StatusColour::Blue);
+    const Activity old = ws.Status;
+    SetStatus(ws, frontEnd, Activity::Opening);
     ImageLines image = ReadImageFile(path);
-    if (image.failure) {
-        ws.View.StatusText = oldText;
-        ws.View.StatusTextColour = oldColour;
-        frontEnd.statusChanged();
-    }
+    if (image.failure)
+        SetStatus(ws, frontEnd, old);
     return OpenImageLines(ws, frontEnd, path, std::move(image));
 }
 
@@ -95,11 +91,12 @@ bool OpenImageLines(
     ws.DiskStamp.reset();
     if (image.stamp)
         ws.DiskStamp = Workspace::DiskFile{path, *image.stamp};
-    Clear_Disable(ws);
-    ws.View.FileName = ShortFileName(path);
+    Reset(ws);
+    ws.FileName = ShortFileName(path);
     ws.Rows = std::move(image.rows);
+    ws.LineNumbers = std::move(image.lineNumbers);
     ws.Modified = false;
-    SetStatus(ws, frontEnd, "Verifiing file", StatusColour::Blue);
+    SetStatus(ws, frontEnd, Activity::Verifying);
     Verify(ws);
     SetStatus(ws, frontEnd);
     return true;
@@ -112,11 +109,11 @@ bool OpenDropped(Workspace &ws, port::FrontEnd &frontEnd, const std::string &pat
     return OpenPath(ws, frontEnd, path);
 }
 
-bool Save_File(Workspace &ws, port::FrontEnd &frontEnd)
+SaveOutcome SaveToCurrentPath(Workspace &ws, port::FrontEnd &frontEnd)
 {
     if (!OutsideChangeAllowsSaving(ws, frontEnd))
-        return false;
-    SetStatus(ws, frontEnd, "Saving file", StatusColour::Blue);
+        return SaveOutcome::Cancelled;
+    SetStatus(ws, frontEnd, Activity::Saving);
     std::optional<io::FileStamp> written;
     const auto failure = io::WriteFileAtomic(
         ws.CurrentPath, [&ws](const io::ByteSink &sink) { ForEachImagePiece(ws.Rows, sink); },
@@ -124,48 +121,44 @@ bool Save_File(Workspace &ws, port::FrontEnd &frontEnd)
     SetStatus(ws, frontEnd);
     if (failure) {
         frontEnd.reportFailure(*failure);
-        return false;
+        return SaveOutcome::Failed;
     }
     ws.DiskStamp.reset();
     if (written)
         ws.DiskStamp = Workspace::DiskFile{ws.CurrentPath, *written};
     ws.Modified = false;
-    return true;
+    return SaveOutcome::Saved;
 }
 
-void Save_Click(Workspace &ws, port::FrontEnd &frontEnd)
+SaveOutcome Save(Workspace &ws, port::FrontEnd &frontEnd)
 {
-    if (ws.CurrentPath.empty()) {
-        frontEnd.ask("Nothing to save", port::Buttons::Ok, port::Icon::Exclamation);
-        return;
-    }
-    Save_File(ws, frontEnd);
+    if (ws.CurrentPath.empty())
+        return SaveOutcome::NothingToSave;
+    return SaveToCurrentPath(ws, frontEnd);
 }
 
-void Saveas_Click(Workspace &ws, port::FrontEnd &frontEnd)
+SaveOutcome SaveAs(Workspace &ws, port::FrontEnd &frontEnd)
 {
-    if (ws.CurrentPath.empty()) {
-        frontEnd.ask("Nothing to save", port::Buttons::Ok, port::Icon::Exclamation);
-        return;
-    }
+    if (ws.CurrentPath.empty())
+        return SaveOutcome::NothingToSave;
     const auto chosen = frontEnd.chooseSavePath(ws.CurrentPath);
     if (!chosen || chosen->empty())
-        return;
+        return SaveOutcome::Cancelled;
     const std::string oldPath = ws.CurrentPath;
-    const std::string oldName = ws.View.FileName;
+    const std::string oldName = ws.FileName;
     ws.CurrentPath = *chosen;
-    ws.View.FileName = *chosen; // in full, unlike after opening
-    if (!Save_File(ws, frontEnd)) {
+    ws.FileName = *chosen; // in full, unlike after opening
+    const SaveOutcome outcome = SaveToCurrentPath(ws, frontEnd);
+    if (outcome != SaveOutcome::Saved) {
         ws.CurrentPath = oldPath;
-        ws.View.FileName = oldName;
+        ws.FileName = oldName;
     }
+    return outcome;
 }
 
-bool Form_QueryUnload(Workspace &ws, port::FrontEnd &frontEnd)
+bool ConfirmLeave(Workspace &ws, port::FrontEnd &frontEnd)
 {
-    if (!ws.Modified)
-        return false;
-    return !SaveQuestionAllowsGoingOn(ws, frontEnd);
+    return !ws.Modified || SaveQuestionAllowsGoingOn(ws, frontEnd);
 }
 
 } // namespace tarnwick::workspace

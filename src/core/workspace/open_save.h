@@ -29,11 +29,19 @@ bool OpenImageLines(
 // when the workspace was reset.
 bool OpenDropped(Workspace &ws, port::FrontEnd &frontEnd, const std::string &path);
 
-// Writes the rows to CurrentPath; false (reported, Modified kept) when the write fails.
-bool Save_File(Workspace &ws, port::FrontEnd &frontEnd);
-void Save_Click(Workspace &ws, port::FrontEnd &frontEnd);
-void Saveas_Click(Workspace &ws, port::FrontEnd &frontEnd);
-// Returns true when the window must stay open.
-bool Form_QueryUnload(Workspace &ws, port::FrontEnd &frontEnd);
+enum class SaveOutcome {
+    Saved,
+    NothingToSave, // no file was ever chosen; the front end says so
+    Cancelled,     // the user kept the file on disk, or chose no name
+    Failed,        // the write failed and was reported
+};
+
+// Writes the rows to CurrentPath; Modified stays when the write fails.
+SaveOutcome SaveToCurrentPath(Workspace &ws, port::FrontEnd &frontEnd);
+SaveOutcome Save(Workspace &ws, port::FrontEnd &frontEnd);
+// Asks for a name, then saves under it; the name stays only when the save succeeded.
+SaveOutcome SaveAs(Workspace &ws, port::FrontEnd &frontEnd);
+// Asks about unsaved changes before the program goes; false when it must stay.
+bool ConfirmLeave(Workspace &ws, port::FrontEnd &frontEnd);
 
 } // namespace tarnwick::workspace

@@ -3,6 +3,7 @@
 
 #include "core/records/hex_text.h"
 #include "core/records/layout.h"
+#include "core/records/memory_layout.h"
 #include "core/records/port_b.h"
 #include "core/records/row.h"
 
@@ -15,205 +16,136 @@ using records::ReadHex;
 
 namespace {
 
-constexpr std::int64_t kLastProgramWord = 0x3FF;
-constexpr std::int64_t kIdWords = 0x2000;
-constexpr std::int64_t kConfigWord = 0x2007;
-constexpr std::int64_t kEepromData = 0x2100;
-// Addresses from here on lie outside the chip's map.
-constexpr std::int64_t kFirstUnmappedAddress = 0x8000;
-
 // The word address of a record's last word: (a + b) / divisor - 1, halves to even.
 std::int64_t LastLocation(std::int64_t address, std::int64_t count, int divisor)
 {
     return records::HalfToEven(2 * (address + count) / divisor - 2);
 }
 
-std::string LocationText(std::int64_t location, const char *none)
+IdWordsFacts ReadIdWords(std::string_view record, Layout layout)
 {
-    return location == 0 ? std::string(none)
-                         : records::ToHex(static_cast<std::uint64_t>(location), 4);
-}
-
-std::string IdWordsText(std::string_view record, Layout layout)
-{
-    if (records::RulesOf(layout).idWords == ByteOrder::HighFirst) {
-        std::string text(Positions(record, 10, 13));
-        for (int first = 14; first <= 22; first += 4)
-            text.append(" ").append(Positions(record, first, first + 3));
-        return text;
+    IdWordsFacts facts;
+    facts.stored = std::string(Positions(record, 10, 25));
+    const bool lowFirst = records::RulesOf(layout).idWords == ByteOrder::LowFirst;
+    for (std::size_t i = 0; i < facts.words.size(); ++i) {
+        const std::string_view digits =
+            std::string_view(facts.stored).substr(std::min(facts.stored.size(), i * 4), 4);
+        std::string word(digits);
+        if (lowFirst)
+            word = records::SwapWordBytes(word, false);
+        facts.words[i] = static_cast<std::uint16_t>(ReadHex(word));
     }
-    return records::SwapWordBytes(Positions(record, 10, 25), true);
+    return facts;
 }
 
-// Everything a verification shows is worked out again from the rows as they are now, as opening
-// the same bytes would show it: an edit that removes or moves a record leaves nothing behind.
-void ForgetWhatTheRowsShowed(Workspace &ws)
+void AddFault(ImageFacts &facts, std::int64_t rowNumber, FaultKind kind, std::string message,
+    const std::vector<std::int64_t> &lineNumbers)
 {
-    ws.FileFormat = Layout::None;
-    ws.View.Format.clear();
-    ws.IoPin = kNoPin;
-    ws.View.IO_PIN = 0;
-    ws.ConfigRow = 0;
-    ws.LastProgramRow = 0;
-    ws.View.IDWords.clear();
-    ws.View.CFG_OSC.clear();
-    ws.View.CFG_CP = false;
-    ws.View.CpMixed = false;
-    ws.View.CFG_PWRT = false;
-    ws.View.CFG_WDT = false;
+    std::optional<std::int64_t> line;
+    const auto rows = static_cast<std::int64_t>(lineNumbers.size());
+    if (rowNumber >= 1 && rowNumber <= rows)
+        line = lineNumbers[static_cast<std::size_t>(rowNumber - 1)];
+    else if (rowNumber == rows + 1 && rows > 0)
+        line = lineNumbers.back() + 1;
+    facts.faults.push_back({rowNumber, kind, std::move(message), line});
 }
 
 } // namespace
 
 AddressClass Classify(std::int64_t address, std::int64_t count, int addressDivisor)
 {
-    if (address >= kFirstUnmappedAddress)
+    if (address >= records::kFirstUnmappedAddress)
         return AddressClass::None;
-    if (address <= kLastProgramWord * addressDivisor && count >= 1)
+    if (address <= records::kProgramMemory.last() * addressDivisor && count >= 1)
         return AddressClass::Program;
     // Compared in byte units, so an odd INHX8M byte address (a half word) matches nothing.
-    if (address == kIdWords * addressDivisor)
+    if (address == records::kIdLocations.first * addressDivisor)
         return AddressClass::IdWords;
-    if (address == kConfigWord * addressDivisor)
+    if (address == records::kConfigLocation.first * addressDivisor)
         return AddressClass::ConfigWord;
-    if (address >= kEepromData * addressDivisor)
+    if (address >= records::kEepromData.first * addressDivisor)
         return AddressClass::EepromData;
     return AddressClass::None;
 }
 
-void Identify(Workspace &ws, std::string_view record)
+Layout Identify(std::string_view record)
 {
     const auto count = static_cast<std::int64_t>(ReadHex(Positions(record, 2, 3)));
     const auto length = static_cast<std::int64_t>(record.size());
     if (4 * count + 11 == length)
-        ws.FileFormat = Layout::Inhx16;
-    else if (2 * count + 11 == length)
-        ws.FileFormat = Layout::Inhx8m;
-    else
-        ws.FileFormat = Layout::Unknown;
-    ws.View.Format = records::LayoutName(ws.FileFormat);
+        return Layout::Inhx16;
+    if (2 * count + 11 == length)
+        return Layout::Inhx8m;
+    return Layout::Unknown;
 }
 
-void SetConfig(Workspace &ws, std::string_view word)
+ConfigFacts ReadConfigWord(std::uint16_t word, records::Chip chip)
 {
-    std::string text(word);
-    if (records::RulesOf(ws.FileFormat).dataWords == ByteOrder::LowFirst)
-        text = records::SwapWordBytes(text, false);
-    const std::uint64_t value = ReadHex(text);
-    static constexpr const char *kOscillators[] = {"LP", "XT", "HS", "RC"};
-    ws.View.CFG_OSC = kOscillators[value & 3];
-    if (value & 0x4)
-        ws.View.CFG_WDT = true;
-    if (records::ReadPowerUpTimer(value, ws.Chip))
-        ws.View.CFG_PWRT = true;
-    // A half-protected chip shows as protected, so nobody takes it for an open one.
-    switch (records::ReadCodeProtection(value, ws.Chip)) {
-    case records::CodeProtection::Off:
-        break;
-    case records::CodeProtection::Mixed:
-        ws.View.CpMixed = true;
-        [[fallthrough]];
-    case records::CodeProtection::On:
-        ws.View.CFG_CP = true;
-        break;
-    }
+    ConfigFacts facts;
+    facts.word = word;
+    facts.oscillator = static_cast<Oscillator>(word & 3);
+    facts.watchdog = (word & 0x4) != 0;
+    facts.powerUpTimer = records::ReadPowerUpTimer(word, chip);
+    facts.protection = records::ReadCodeProtection(word, chip);
+    return facts;
 }
 
-void RereadConfig(Workspace &ws)
+ImageFacts ReadFacts(const records::RowList &rows, std::optional<Layout> layout, records::Chip chip,
+    const std::vector<std::int64_t> &lineNumbers)
 {
-    ws.View.CFG_OSC.clear();
-    ws.View.CFG_CP = false;
-    ws.View.CpMixed = false;
-    ws.View.CFG_PWRT = false;
-    ws.View.CFG_WDT = false;
-    if (ws.FileFormat == Layout::None)
-        return;
-    const records::LayoutRules &rules = records::RulesOf(ws.FileFormat);
-    for (const std::string_view row : ws.Rows) {
-        const std::string_view record = records::RecordText(row);
-        const auto address = static_cast<std::int64_t>(ReadHex(Positions(record, 4, 7)));
-        const auto count = static_cast<std::int64_t>(ReadHex(Positions(record, 2, 3)));
-        if (Classify(address, count, rules.addressDivisor) == AddressClass::ConfigWord)
-            SetConfig(ws, Positions(record, 10, 13));
-    }
-}
-
-void ChooseChip(Workspace &ws, records::Chip chip)
-{
-    ws.Chip = chip;
-    RereadConfig(ws);
-}
-
-void FillWithError(Workspace &ws, std::int64_t rowNumber, const std::string &message)
-{
-    ws.ErrorLog += "Row ";
-    ws.ErrorLog += records::RowLabel(rowNumber);
-    ws.ErrorLog += message;
-    if (message.size() < 29)
-        ws.ErrorLog.append(29 - message.size(), ' ');
-    ws.ErrorLog += "\r\n";
-    ws.Faults.push_back({rowNumber, message});
-}
-
-void View_Error_Enable(Workspace &ws)
-{
-    const bool clean = ws.ErrorLog.empty();
-    ws.View.FormatChangeEnabled = clean;
-    ws.View.ViewerrorsEnabled = !clean;
-    ws.View.IO_PINEnabled = clean;
-}
-
-void Verify(Workspace &ws)
-{
-    ws.ErrorLog.clear();
-    ws.Faults.clear();
-    ForgetWhatTheRowsShowed(ws);
-    std::int64_t lastProgramLocation = 0;
-    std::int64_t lastDataLocation = 0;
+    ImageFacts facts;
+    facts.verified = true;
+    facts.layout = layout.value_or(Layout::None);
     std::string_view lastRecord;
+    const auto rowCount = static_cast<std::int64_t>(rows.size());
 
-    for (int rowIndex = 0; rowIndex < ws.RowCount(); ++rowIndex) {
-        const int rowNumber = rowIndex + 1;
+    for (std::int64_t rowIndex = 0; rowIndex < rowCount; ++rowIndex) {
+        const std::int64_t rowNumber = rowIndex + 1;
         const std::string_view record =
-            records::RecordText(ws.Rows[static_cast<std::size_t>(rowIndex)]);
-        if (ws.FileFormat == Layout::None)
-            Identify(ws, record);
-        if (ws.IoPin == kNoPin) {
-            if (const auto pin = records::FindIoPin(record, ws.FileFormat)) {
-                ws.IoPin = *pin;
-                ws.View.IO_PIN = *pin;
-            }
-        }
+            records::RecordText(rows[static_cast<std::size_t>(rowIndex)]);
+        if (facts.layout == Layout::None)
+            facts.layout = Identify(record);
+        // Every row is searched, faulty ones too, and the first that holds an instruction on
+        // port B decides.
+        if (!facts.pin)
+            facts.pin = records::FindIoPin(record, facts.layout);
 
-        const records::LayoutRules &rules = records::RulesOf(ws.FileFormat);
+        const records::LayoutRules &rules = records::RulesOf(facts.layout);
         lastRecord = record;
         const auto length = static_cast<std::int64_t>(record.size());
         const auto address = static_cast<std::int64_t>(ReadHex(Positions(record, 4, 7)));
         const auto count = static_cast<std::int64_t>(ReadHex(Positions(record, 2, 3)));
 
         if (record.empty() || record.front() != ':')
-            FillWithError(ws, rowNumber, ": expected");
+            AddFault(facts, rowNumber, FaultKind::NoStartCode, ": expected", lineNumbers);
         if (length != 11 + count * rules.charsPerCountUnit)
-            FillWithError(ws, rowNumber, "Wrong line lenght");
+            AddFault(facts, rowNumber, FaultKind::WrongLength, "Wrong line lenght", lineNumbers);
         // Compared as numbers: the checksum's text is made only for a report.
         const unsigned checksum = records::RecordChecksumValue(Positions(record, 2, length - 2));
         if (ReadHex(Positions(record, length - 1, length)) != checksum)
-            FillWithError(ws, rowNumber, "Crc must be " + records::ToHex(checksum, 2));
+            AddFault(facts, rowNumber, FaultKind::WrongChecksum,
+                "Crc must be " + records::ToHex(checksum, 2), lineNumbers);
 
         switch (Classify(address, count, rules.addressDivisor)) {
         case AddressClass::Program:
-            ws.LastProgramRow = rowNumber;
-            lastProgramLocation = LastLocation(address, count, rules.addressDivisor);
+            facts.lastProgramRow = static_cast<int>(rowNumber);
+            facts.lastProgramWord = LastLocation(address, count, rules.addressDivisor);
             break;
         case AddressClass::IdWords:
-            ws.View.IDWords = IdWordsText(record, ws.FileFormat);
+            facts.idWords = ReadIdWords(record, facts.layout);
             break;
-        case AddressClass::ConfigWord:
-            ws.ConfigRow = rowNumber;
-            SetConfig(ws, Positions(record, 10, 13));
+        case AddressClass::ConfigWord: {
+            facts.configRow = static_cast<int>(rowNumber);
+            std::string word(Positions(record, 10, 13));
+            if (rules.dataWords == ByteOrder::LowFirst)
+                word = records::SwapWordBytes(word, false);
+            ConfigFacts config = ReadConfigWord(static_cast<std::uint16_t>(ReadHex(word)), chip);
+            config.rowNumber = static_cast<int>(rowNumber);
+            facts.configs.push_back(config);
             break;
+        }
         case AddressClass::EepromData:
-            lastDataLocation = LastLocation(address, count, rules.addressDivisor);
+            facts.lastEepromAddress = LastLocation(address, count, rules.addressDivisor);
             break;
         case AddressClass::None:
             break;
@@ -221,14 +153,61 @@ void Verify(Workspace &ws)
     }
 
     if (Positions(lastRecord, 8, 9) != "01")
-        FillWithError(ws, static_cast<std::int64_t>(ws.RowCount()) + 1, "EOF expected");
-    ws.View.LastProgLoc = LocationText(lastProgramLocation, "No program words");
-    ws.View.LastDataLoc = LocationText(lastDataLocation, "No data words");
-    if (ws.View.IDWords.empty())
-        ws.View.IDWords = "No ID words";
-    View_Error_Enable(ws);
-    if (ws.IoPin == kNoPin)
-        ws.View.IO_PINEnabled = false;
+        AddFault(facts, rowCount + 1, FaultKind::NoEndRecord, "EOF expected", lineNumbers);
+    return facts;
+}
+
+void OfferCommands(Workspace &ws)
+{
+    const bool clean = ws.Facts.clean();
+    ws.Commands.changeFormat = clean;
+    ws.Commands.viewErrors = !clean;
+    ws.Commands.pinSelector = clean && ws.IoPin != kNoPin;
+}
+
+void Verify(Workspace &ws)
+{
+    // Everything is worked out again from the rows as they are now, as opening the same bytes
+    // would show it: an edit that removes or moves a record leaves nothing behind.
+    ws.Facts = ReadFacts(ws.Rows, std::nullopt, ws.Chip, ws.LineNumbers);
+    ws.FileFormat = ws.Facts.layout;
+    ws.IoPin = ws.Facts.pin.value_or(kNoPin);
+    ws.PinShown = ws.Facts.pin.value_or(0);
+    ws.ConfigRow = ws.Facts.configRow;
+    ws.LastProgramRow = ws.Facts.lastProgramRow;
+    OfferCommands(ws);
+}
+
+void Reread(Workspace &ws)
+{
+    if (ws.FileFormat == Layout::None && ws.Rows.empty()) {
+        ws.Facts = {};
+        return;
+    }
+    ws.Facts = ReadFacts(ws.Rows, ws.FileFormat, ws.Chip, ws.LineNumbers);
+    ws.ConfigRow = ws.Facts.configRow;
+    ws.LastProgramRow = ws.Facts.lastProgramRow;
+}
+
+void ChooseChip(Workspace &ws, records::Chip chip)
+{
+    ws.Chip = chip;
+    if (ws.Facts.verified)
+        Reread(ws);
+}
+
+std::string ErrorLogText(const std::vector<Fault> &faults)
+{
+    std::string log;
+    for (const Fault &fault : faults) {
+        log += "Row ";
+        log += records::RowLabel(fault.rowNumber);
+        log += fault.message;
+        if (fault.message.size() < 29)
+            log.append(29 - fault.message.size(), ' ');
+        log += "\r\n";
+    }
+    return log;
 }
 
 } // namespace tarnwick::workspace

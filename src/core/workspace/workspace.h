@@ -1,4 +1,4 @@
-// The workspace: the row list, the values every command shares, and what the main window shows.
+// The workspace: the row list and the values every command shares.
 #pragma once
 
 #include <cstdint>
@@ -12,43 +12,46 @@
 #include "core/records/layout.h"
 #include "core/records/row.h"
 #include "core/records/row_list.h"
+#include "core/workspace/facts.h"
 
 namespace tarnwick::workspace {
 
 inline constexpr int kNoPin = 8;
 inline constexpr int kMaxRows = 9999;
 
-enum class StatusColour { Black, Blue };
-
-// One line of the error report as data, for a front end that lists faults apart.
-struct Fault
-{
-    std::int64_t rowNumber = 0;
-    std::string message;
-
-    bool operator==(const Fault &) const = default;
+// What the program is doing, as the status line tells it.
+enum class Activity {
+    Idle,
+    Opening,
+    Verifying,
+    Saving,
+    ChangingFormat,
+    ChangingPin,
+    EditingRow,
+    EditingConfig,
+    Disassembling,
+    ViewingDisassembly,
+    ConvertingKeys,
 };
 
-// Everything the main window shows; the window only renders it.
-struct MainView
+// The commands offered for the image as it stands; a front end enables its controls by them.
+struct Offered
 {
-    std::string FileName, Format, LastProgLoc, LastDataLoc, IDWords;
-    std::string CFG_OSC;
-    bool CFG_CP = false, CFG_PWRT = false, CFG_WDT = false;
-    bool CpMixed = false; // CFG_CP is ticked for a word whose protection bits disagree
-    int IO_PIN = 0;       // selected item of the pin selector
-    bool ViewerrorsEnabled = false, FormatChangeEnabled = false, IO_PINEnabled = false;
-    std::string StatusText;
-    StatusColour StatusTextColour = StatusColour::Black;
+    bool viewErrors = false;
+    bool changeFormat = false;
+    bool pinSelector = false;
+
+    bool operator==(const Offered &) const = default;
 };
 
 struct Workspace
 {
     // Each row is RowLabel(row number) followed by the record text, all in one buffer.
     records::RowList Rows;
+    // Each row's line in the file it was read from; empty when the rows came from elsewhere.
+    std::vector<std::int64_t> LineNumbers;
     records::Layout FileFormat = records::Layout::None;
-    std::string ErrorLog;
-    std::vector<Fault> Faults; // ErrorLog's lines, in the same order
+    ImageFacts Facts; // what the last reading of the rows found
     int IoPin = 0;
     int ConfigRow = 0;      // row number, 0 for none
     int LastProgramRow = 0; // row number, 0 for none
@@ -56,6 +59,9 @@ struct Workspace
     int SelectedRow = 0;    // list index; may point past the end after a shorter file
     bool Modified = false;
     std::string CurrentPath;
+    // The file's name as shown and named in questions: shortened after opening, whole after a
+    // Save As. Bytes as the system spells them.
+    std::string FileName;
     // Decides how the configuration word is read and written; it outlives every file.
     records::Chip Chip = records::Chip::Pic16C84;
     // The file this program last read or wrote, as it left it; none for a device or stream.
@@ -65,17 +71,19 @@ struct Workspace
         io::FileStamp stamp;
     };
     std::optional<DiskFile> DiskStamp;
-    MainView View;
+    Activity Status = Activity::Idle;
+    Offered Commands;
+    int PinShown = 0; // the pin selector's item, which differs from IoPin while a move is asked
 
     int RowCount() const { return static_cast<int>(Rows.size()); }
     bool HasRow(int rowIndex) const { return rowIndex >= 0 && rowIndex < RowCount(); }
+    bool Clean() const { return Facts.clean(); }
 };
 
-// Both tell frontEnd, so a window paints the status line before long work starts.
-void SetStatus(Workspace &ws, port::FrontEnd &frontEnd);
-void SetStatus(
-    Workspace &ws, port::FrontEnd &frontEnd, const std::string &message, StatusColour colour);
-void Clear_Disable(Workspace &ws);
+// Tells frontEnd, so a window paints the status line before long work starts.
+void SetStatus(Workspace &ws, port::FrontEnd &frontEnd, Activity activity = Activity::Idle);
+// Empties the workspace before a file is read: rows, facts and what they offered.
+void Reset(Workspace &ws);
 void StartUp(Workspace &ws, port::FrontEnd &frontEnd);
 
 } // namespace tarnwick::workspace

@@ -1,0 +1,100 @@
+// Facts in the main window's words.
+#include "ui/presenter.h"
+
+#include "core/editing/config_word.h"
+#include "core/records/hex_text.h"
+
+namespace tarnwick::ui {
+
+namespace {
+
+QString Latin1(const std::string &text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Four hex digits, or the text for none: a last location at word 0 reads as none too.
+QString LocationText(const std::optional<std::int64_t> &location, const char *none)
+{
+    if (!location || *location == 0)
+        return QString::fromLatin1(none);
+    return Latin1(records::ToHex(static_cast<std::uint64_t>(*location), 4));
+}
+
+// As the record stores them: INHX16 puts a blank between words; a layout that stores them low
+// byte first shows them swapped, with a blank after each word, the last one included.
+QString IdWordsText(const workspace::ImageFacts &facts)
+{
+    if (!facts.idWords)
+        return QStringLiteral("No ID words");
+    const std::string &stored = facts.idWords->stored;
+    if (records::RulesOf(facts.layout).idWords == records::ByteOrder::LowFirst)
+        return Latin1(records::SwapWordBytes(stored, true));
+    std::string text = stored.substr(0, 4);
+    for (std::size_t first = 4; first < 16; first += 4)
+        text.append(" ").append(first < stored.size() ? stored.substr(first, 4) : "");
+    return Latin1(text);
+}
+
+struct ActivityText
+{
+    workspace::Activity activity;
+    const char *message;
+    bool blue;
+};
+
+constexpr ActivityText kActivities[] = {
+    {workspace::Activity::Idle, "Idle", false},
+    {workspace::Activity::Opening, "Opening file", true},
+    {workspace::Activity::Verifying, "Verifiing file", true},
+    {workspace::Activity::Saving, "Saving file", true},
+    {workspace::Activity::ChangingFormat, "Changing file format", true},
+    {workspace::Activity::ChangingPin, "Changing I/O pin", true},
+    {workspace::Activity::EditingRow, "Editing row", false},
+    {workspace::Activity::EditingConfig, "Editing config row", false},
+    {workspace::Activity::Disassembling, "Disassembing file", true},
+    {workspace::Activity::ViewingDisassembly, "View disassembled code", false},
+    {workspace::Activity::ConvertingKeys, "Hex / Vantrel conversion", false},
+};
+
+const ActivityText &TextOf(workspace::Activity activity)
+{
+    for (const ActivityText &text : kActivities) {
+        if (text.activity == activity)
+            return text;
+    }
+    return kActivities[0];
+}
+
+} // namespace
+
+ShownFacts PresentFacts(const workspace::ImageFacts &facts)
+{
+    ShownFacts shown;
+    if (!facts.verified)
+        return shown;
+    shown.Format = Latin1(std::string(records::LayoutName(facts.layout)));
+    shown.LastProgLoc = LocationText(facts.lastProgramWord, "No program words");
+    shown.LastDataLoc = LocationText(facts.lastEepromAddress, "No data words");
+    shown.IDWords = IdWordsText(facts);
+    const editing::ConfigSettings settings = editing::ShownSettings(facts);
+    shown.CFG_OSC = Latin1(settings.CFG_OSC);
+    shown.CFG_CP = settings.CFG_CP;
+    shown.CFG_PWRT = settings.CFG_PWRT;
+    shown.CFG_WDT = settings.CFG_WDT;
+    for (const workspace::ConfigFacts &config : facts.configs)
+        shown.CpMixed = shown.CpMixed || config.protection == records::CodeProtection::Mixed;
+    return shown;
+}
+
+QString StatusText(workspace::Activity activity)
+{
+    return QStringLiteral(" Status : ") + QString::fromLatin1(TextOf(activity).message);
+}
+
+QColor StatusColour(workspace::Activity activity)
+{
+    return TextOf(activity).blue ? QColor(0, 0, 255) : QColor(0, 0, 0);
+}
+
+} // namespace tarnwick::ui
