@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/io/file_reader.h"
+#include "core/io/stream_reader.h"
 #include "core/records/hex_text.h"
 #include "core/workspace/image_file.h"
 #include "core/workspace/open_save.h"
@@ -599,4 +600,55 @@ TEST(ReadStreamPieces, ReadsToTheEndWithinTheBound)
             EXPECT_LE(bytes.size(), c.maxBytes); // nothing past the bound was handed over
         }
     }
+}
+
+namespace {
+
+// Reads as the system does, except that the first read says it would wait, as /proc/kmsg
+// does with nothing logged.
+class FirstReadWouldWait : public FileCalls
+{
+public:
+    int reads = 0;
+
+    ssize_t read(int fd, void *data, std::size_t size) override
+    {
+        if (reads++ == 0) {
+            errno = EAGAIN;
+            return -1;
+        }
+        return FileCalls::read(fd, data, size);
+    }
+};
+
+} // namespace
+
+// A regular file whose read would block is refused at once, not waited for.
+TEST_F(OpenSaveTest, FileWhoseReadWouldWaitIsRefused)
+{
+    const std::string file = write("a.hex", kClean);
+    FirstReadWouldWait calls;
+    std::string bytes;
+    const FileRead read = ReadFilePieces(
+        file, kMaxImageBytes, {}, [&bytes](std::string_view piece) { bytes += piece; }, calls);
+    ASSERT_TRUE(read.failure);
+    EXPECT_EQ(*read.failure, (IoFailure{file, kWouldWaitReason, IoAction::Open}));
+    EXPECT_EQ(calls.reads, 1);
+    EXPECT_EQ(bytes, "");
+}
+
+// Read as a stream (the CLI's IMAGE), a socket is named as one.
+TEST_F(OpenSaveTest, SocketReadAsAStreamIsNamed)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path("socket.hex").c_str(), sizeof address.sun_path - 1);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const FileRead read =
+        ReadStreamFilePieces(path("socket.hex"), kMaxImageBytes, [](std::string_view) {});
+    ::close(listener);
+    ASSERT_TRUE(read.failure);
+    EXPECT_EQ(*read.failure,
+        (IoFailure{path("socket.hex"), "it is a socket, not a file", IoAction::Open}));
 }
