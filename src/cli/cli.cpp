@@ -269,6 +269,13 @@ int WriteOutputFrom(Context &context, const io::ByteSource &source, int status)
 // The image's rows as Save writes them, without holding the whole file.
 int WriteImage(Context &context, int status)
 {
+    const std::string target = context.option("-o");
+    if (!target.empty() && target != "-") {
+        if (const auto refusal = workspace::ReopenRefusal(target, context.ws.Rows)) {
+            context.frontEnd.reportFailure(*refusal);
+            return kExitUsage;
+        }
+    }
     const auto rows = [&context](const io::ByteSink &sink) {
         workspace::ForEachImagePiece(context.ws.Rows, sink);
     };

@@ -652,3 +652,54 @@ TEST_F(OpenSaveTest, SocketReadAsAStreamIsNamed)
     EXPECT_EQ(*read.failure,
         (IoFailure{path("socket.hex"), "it is a socket, not a file", IoAction::Open}));
 }
+
+// A save that would write a file opening refuses is refused before anything is written: the
+// old file stays and Modified stays set. The limits are those of opening, counted on the bytes
+// a save writes: a blank row gives no line.
+TEST_F(OpenSaveTest, SaveOfAFileThatCouldNotBeOpenedAgainIsRefused)
+{
+    const std::string file = write("a.hex", kClean);
+    const auto rowsOf = [](std::size_t count, std::size_t textLength) {
+        tarnwick::records::RowList rows;
+        for (std::size_t i = 0; i < count; ++i)
+            rows.push_back("0001  ", std::string(textLength, 'F'));
+        return rows;
+    };
+    struct Case
+    {
+        const char *name;
+        tarnwick::records::RowList rows;
+        std::string reason; // empty: saved
+    };
+    tarnwick::records::RowList withBlankRow = rowsOf(9999, 11);
+    withBlankRow.push_back("0001  ", "   ");
+    const Case cases[] = {
+        {"exactly 16 MiB", rowsOf(1, kMaxImageBytes - 2), ""},
+        {"one byte over 16 MiB", rowsOf(1, kMaxImageBytes - 1),
+            "the file would be larger than 16 MiB, more than can be opened again"},
+        {"9999 lines", rowsOf(9999, 11), ""},
+        {"9999 lines and a blank one", withBlankRow, ""},
+        {"10000 lines", rowsOf(10000, 11),
+            "the file would have more than 9999 non-blank lines, more than can be opened again"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("a.hex", kClean);
+        ws.CurrentPath = file;
+        ws.DiskStamp.reset(); // the file written just now is no outside change
+        ws.Rows = c.rows;
+        ws.Modified = true;
+        prompter.failures.clear();
+        const bool saved = Save_File(ws, prompter);
+        EXPECT_EQ(saved, c.reason.empty());
+        EXPECT_EQ(ws.Modified, !saved);
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"a.hex"});
+        if (saved) {
+            ASSERT_TRUE(OpenPath(ws, prompter, file)); // and it opens again
+            continue;
+        }
+        EXPECT_EQ(read(file), kClean);
+        ASSERT_EQ(prompter.failures.size(), 1u);
+        EXPECT_EQ(prompter.failures[0], (IoFailure{file, c.reason, IoAction::Save}));
+    }
+}

@@ -114,6 +114,10 @@ bool OpenDropped(Workspace &ws, port::FrontEnd &frontEnd, const std::string &pat
 
 bool Save_File(Workspace &ws, port::FrontEnd &frontEnd)
 {
+    if (const auto refusal = ReopenRefusal(ws.CurrentPath, ws.Rows)) {
+        frontEnd.reportFailure(*refusal);
+        return false;
+    }
     if (!OutsideChangeAllowsSaving(ws, frontEnd))
         return false;
     SetStatus(ws, frontEnd, "Saving file", StatusColour::Blue);
