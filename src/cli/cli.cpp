@@ -104,6 +104,9 @@ public:
               << (failure.action == io::IoAction::Open ? "cannot open " : "cannot write ")
               << (failure.path == kStandardStream ? "standard input" : failure.path) << ": "
               << failure.reason << "\n";
+        if (failure.kind == io::IoFailureKind::CannotReplaceWhole)
+            m_err << "tarnwick-cli: to write it in place instead, give -o - and redirect standard "
+                     "output to the file\n";
     }
 
     static constexpr const char *kStandardStream = "-";
