@@ -1255,6 +1255,17 @@ TEST_F(SaveFaultTest, FileThatCannotBeReplacedWholeIsRefused)
         EXPECT_EQ(failure->reason.rfind("Permission denied: no temporary file can be made", 0), 0u)
             << failure->reason;
         EXPECT_EQ(FactsUnder(m_dir), before);
+
+        // Written in place on purpose, it keeps its inode and everything but its bytes.
+        const ino_t inode = StatusOf(file).st_ino;
+        const auto inPlace = AsNobody([&file] { return WriteFileInPlace(file.string(), kNew); });
+        EXPECT_FALSE(inPlace) << inPlace->reason;
+        auto expected = before;
+        expected["a.hex"].replace(
+            expected["a.hex"].find("[" + kOld + "]"), kOld.size() + 2, "[" + kNew + "]");
+        EXPECT_EQ(FactsUnder(m_dir), expected);
+        EXPECT_EQ(StatusOf(file).st_ino, inode);
+        WriteBytes(file, kOld);
     }
     // A file mounted on its own, as containers get them.
     {
@@ -1266,13 +1277,56 @@ TEST_F(SaveFaultTest, FileThatCannotBeReplacedWholeIsRefused)
         const auto before = FactsUnder(m_dir);
         const auto failure = WriteFileAtomic(mounted.string(), kNew);
         const auto after = FactsUnder(m_dir);
+        const auto inPlace = WriteFileInPlace(mounted.string(), kNew);
+        const std::string writtenThrough = ReadBytes(mounted);
         ::umount2(mounted.c_str(), MNT_DETACH);
+        EXPECT_FALSE(inPlace) << inPlace->reason;
+        EXPECT_EQ(writtenThrough, kNew);
+        EXPECT_EQ(ReadBytes(file), kNew); // the file mounted there is the one written
+        EXPECT_EQ(ReadBytes(mounted), "");
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->kind, IoFailureKind::CannotReplaceWhole);
         EXPECT_EQ(
             failure->reason.rfind("Device or resource busy: the file cannot be replaced", 0), 0u)
             << failure->reason;
         EXPECT_EQ(after, before);
-        EXPECT_EQ(ReadBytes(file), kOld);
+    }
+}
+
+// A save written in place on purpose keeps the old content in memory and writes it back when
+// the save fails; when that fails too, the message says the file may be damaged.
+TEST_F(SaveFaultTest, FailedInPlaceSaveOnPurposePutsTheOldContentBack)
+{
+    struct Case
+    {
+        const char *name;
+        int failingFlushes; // of the file, each with EIO
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"the new content fails, the old goes back", 1, "Input/output error"},
+        {"putting the old content back fails too", 2,
+            "Input/output error; putting the old content back failed too, so the file may be "
+            "damaged"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = m_dir / "a.hex";
+        WriteBytes(file, kOld);
+        RecordingCalls recorder;
+        int flushes = 0;
+        recorder.failing["fsync a.hex"] = EIO;
+        recorder.before = [&](const std::string &call) {
+            if (call == "fsync a.hex" && ++flushes > c.failingFlushes)
+                recorder.failing.clear();
+        };
+        const auto failure = WriteFileInPlace(
+            file.string(), [](const ByteSink &sink) { sink(kNew + kNew); }, nullptr, recorder);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->reason, c.reason);
+        EXPECT_EQ(recorder.calls,
+            (std::vector<std::string>{"write a.hex", "fsync a.hex", "write a.hex", "fsync a.hex"}));
+        EXPECT_EQ(ReadBytes(file), kOld); // by the page cache, when not yet on disk
+        EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"a.hex"});
     }
 }

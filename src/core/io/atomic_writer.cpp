@@ -361,10 +361,50 @@ IoFailure CannotReplaceWhole(const std::string &path, int error, const char *why
         IoFailureKind::CannotReplaceWhole};
 }
 
-// The temporary file is the old content's copy: flushed with its name before the file is
-// touched, copied back if the save fails, removed when it succeeds. fd is the file as checked,
-// locked for the whole save, so two saves of one file take turns.
-std::optional<IoFailure> WriteInPlace(const RegularTarget &target, int fd, TemporaryFile &backup,
+// Reads all of fd from its start into bytes; 0 or errno.
+int ReadWhole(int fd, std::string &bytes)
+{
+    char buffer[64 * 1024];
+    bytes.clear();
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// Writes bytes over all of fd and flushes it; 0 or errno.
+int WriteWhole(FileCalls &calls, int fd, const std::string &bytes)
+{
+    std::int64_t total = 0;
+    if (::lseek(fd, 0, SEEK_SET) < 0)
+        return errno;
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = calls.write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        written += static_cast<std::size_t>(n);
+        total += n;
+    }
+    if (::ftruncate(fd, total) != 0 || calls.fsync(fd) != 0)
+        return errno;
+    return 0;
+}
+
+// Writes the file in place through fd, the file as checked, locked for the whole save so two
+// saves of one file take turns. The old content is kept first: in backup when given, a hidden
+// file flushed with its name before the file is touched and removed when the save succeeds;
+// otherwise in memory. It is put back if the save fails.
+std::optional<IoFailure> WriteInPlace(const RegularTarget &target, int fd, TemporaryFile *backup,
     const ByteSource &source, std::optional<FileStamp> *written, FileCalls &calls)
 {
     while (::flock(fd, LOCK_EX) != 0) {
@@ -373,10 +413,15 @@ std::optional<IoFailure> WriteInPlace(const RegularTarget &target, int fd, Tempo
         if (SignalGuard::interrupted())
             return SaveFailure(target.path, kInterrupted);
     }
-    if (const int error = CopyFile(calls, fd, backup.fd()))
+    std::string oldBytes;
+    if (backup) {
+        if (const int error = CopyFile(calls, fd, backup->fd()))
+            return SaveFailure(target.path, error);
+        if (calls.fsync(backup->fd()) != 0 || calls.fsync(target.folderFd) != 0)
+            return SaveFailure(target.path, errno);
+    } else if (const int error = ReadWhole(fd, oldBytes)) {
         return SaveFailure(target.path, error);
-    if (calls.fsync(backup.fd()) != 0 || calls.fsync(target.folderFd) != 0)
-        return SaveFailure(target.path, errno);
+    }
     if (SignalGuard::interrupted())
         return SaveFailure(target.path, kInterrupted);
 
@@ -389,10 +434,18 @@ std::optional<IoFailure> WriteInPlace(const RegularTarget &target, int fd, Tempo
     if (error == 0 && calls.fsync(fd) != 0)
         error = errno;
     if (error != 0) {
-        if (CopyFile(calls, backup.fd(), fd) != 0 || calls.fsync(fd) != 0) {
+        if (!backup) {
+            if (WriteWhole(calls, fd, oldBytes) != 0)
+                return IoFailure{target.path,
+                    ErrorText(error)
+                        + "; putting the old content back failed too, so the file may be damaged",
+                    IoAction::Save};
+            return SaveFailure(target.path, error);
+        }
+        if (CopyFile(calls, backup->fd(), fd) != 0 || calls.fsync(fd) != 0) {
             // The only whole copy of the old content now: it stays, and the message names it.
-            const std::string kept = target.found.pathOf(backup.name());
-            backup.release();
+            const std::string kept = target.found.pathOf(backup->name());
+            backup->release();
             return IoFailure{target.path, ErrorText(error) + "; the old content is kept in " + kept,
                 IoAction::Save};
         }
@@ -403,10 +456,12 @@ std::optional<IoFailure> WriteInPlace(const RegularTarget &target, int fd, Tempo
     };
     if (written && ::fstat(fd, &status) == 0)
         *written = StampOf(status);
-    backup.close();
-    if (calls.unlinkAt(target.folderFd, backup.name().c_str()) == 0)
-        backup.release();
-    calls.fsync(target.folderFd);
+    if (backup) {
+        backup->close();
+        if (calls.unlinkAt(target.folderFd, backup->name().c_str()) == 0)
+            backup->release();
+        calls.fsync(target.folderFd);
+    }
     return std::nullopt;
 }
 
@@ -460,6 +515,13 @@ std::optional<IoFailure> Replace(const RegularTarget &target, TemporaryFile &tem
 const char *const kForeignHardLinkReason =
     "it has other hard links and another user owns it in a shared folder (sticky and writable "
     "by everyone, like /tmp), so it may be another file's second name";
+
+// A file in a shared folder with other names, which the caller does not own: it may be a second
+// name another user made for a file they could not otherwise reach.
+bool IsForeignSecondName(const SaveTarget &found)
+{
+    return found.sharedFolder() && found.status.st_nlink > 1 && found.status.st_uid != ::geteuid();
+}
 
 std::optional<IoFailure> SaveRegular(const std::string &path, const SaveTarget &found,
     const ByteSource &source, std::optional<FileStamp> *written, FileCalls &calls)
@@ -515,7 +577,7 @@ std::optional<IoFailure> SaveRegular(const std::string &path, const SaveTarget &
         }
     }
     if (inPlace)
-        return WriteInPlace(regular, file.get(), temporary, source, written, calls);
+        return WriteInPlace(regular, file.get(), &temporary, source, written, calls);
     return Replace(regular, temporary, source, written, calls);
 }
 
@@ -552,6 +614,30 @@ std::optional<IoFailure> WriteFileAtomic(const std::string &path, const ByteSour
         return WriteStraight(path, straight.get(), source, calls);
     }
     return SaveRegular(path, target, source, written, calls);
+}
+
+std::optional<IoFailure> WriteFileInPlace(const std::string &path, const ByteSource &source,
+    std::optional<FileStamp> *written, FileCalls &calls)
+{
+    SaveTarget target;
+    if (auto failure = FindSaveTarget(path, target))
+        return failure;
+    if (target.streamFd >= 0 || target.viaProcess || !target.exists
+        || !S_ISREG(target.status.st_mode))
+        return WriteFileAtomic(path, source, written, calls);
+    const SignalGuard signals;
+    if (written)
+        written->reset();
+    const char *name = target.name.c_str();
+    if (::faccessat(target.folder.get(), name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        return SaveFailure(path, errno);
+    if (IsForeignSecondName(target))
+        return IoFailure{path, kForeignHardLinkReason, IoAction::Save};
+    Descriptor file(OpenExamined(calls, target, target.folder.get(), O_RDWR));
+    if (file.get() < 0)
+        return SaveFailure(path, errno);
+    const RegularTarget regular{path, target, target.folder.get(), true};
+    return WriteInPlace(regular, file.get(), nullptr, source, written, calls);
 }
 
 } // namespace tarnwick::io

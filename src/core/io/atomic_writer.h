@@ -47,10 +47,23 @@ namespace tarnwick::io {
 std::optional<IoFailure> WriteFileAtomic(const std::string &path, const ByteSource &source,
     std::optional<FileStamp> *written = nullptr, FileCalls &calls = DefaultFileCalls());
 
+// For a file WriteFileAtomic left as it was with IoFailureKind::CannotReplaceWhole, once the
+// user has accepted the risk: writes the existing regular file at path in place, found and
+// checked as WriteFileAtomic finds it, through one descriptor locked for the whole save. Its old
+// content is read into memory first and written back on any failure the save sees; a crash or
+// power loss during the write can still leave the file damaged, which a front end says before
+// calling this. Anything but an existing regular file is saved as WriteFileAtomic saves it.
+std::optional<IoFailure> WriteFileInPlace(const std::string &path, const ByteSource &source,
+    std::optional<FileStamp> *written = nullptr, FileCalls &calls = DefaultFileCalls());
+
 // The same for bytes already held whole.
 inline std::optional<IoFailure> WriteFileAtomic(const std::string &path, std::string_view bytes)
 {
     return WriteFileAtomic(path, [bytes](const ByteSink &sink) { sink(bytes); });
+}
+inline std::optional<IoFailure> WriteFileInPlace(const std::string &path, std::string_view bytes)
+{
+    return WriteFileInPlace(path, [bytes](const ByteSink &sink) { sink(bytes); });
 }
 
 } // namespace tarnwick::io
