@@ -991,6 +991,8 @@ TEST_F(SaveFaultTest, SharedFolderLinksAreFollowedOnlyAsTheKernelWould)
             "shared/new.hex", "", foreignLink},
         {"planted link to a folder, on the way", 01777, 0, {{"dir", "../secret", kNobody}},
             "shared/dir/shadow", "", foreignLink},
+        {"planted link in a third user's shared folder", 01777, 1,
+            {{"fw.hex", "../secret/shadow", kNobody}}, "shared/fw.hex", "", foreignLink},
         {"planted link behind the caller's own", 01777, 0,
             {{"mine.hex", "fw.hex", 0}, {"fw.hex", "../secret/shadow", kNobody}}, "shared/mine.hex",
             "", foreignLink},
