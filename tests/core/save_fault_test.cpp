@@ -1166,6 +1166,7 @@ TEST_F(SaveFaultTest, FailedCopyBackNamesTheKeptCopy)
     const fs::path file = m_dir / "a.hex";
     WriteBytes(file, kOld);
     fs::create_hard_link(file, m_dir / "b.hex");
+    auto expected = FactsUnder(m_dir);
     RecordingCalls recorder;
     recorder.failing["write a.hex"] = ENOSPC; // the new content and the old one both fail
     const auto failure = WriteFileAtomic(
@@ -1176,9 +1177,10 @@ TEST_F(SaveFaultTest, FailedCopyBackNamesTheKeptCopy)
     EXPECT_EQ(failure->path, file.string());
     EXPECT_EQ(
         failure->reason, "No space left on device; the old content is kept in " + kept.string());
-    EXPECT_EQ(FactsOf(kept).substr(0, 2), "f ");
-    EXPECT_EQ(ReadBytes(kept), kOld);
-    EXPECT_EQ(Entries(m_dir), (std::vector<std::string>{recorder.temporaryName, "a.hex", "b.hex"}));
+    // The copy: the caller's, readable by the caller alone, holding the old bytes.
+    expected[recorder.temporaryName] = "f " + std::to_string(::geteuid()) + ":"
+        + std::to_string(::getegid()) + " 600 [" + kOld + "]";
+    EXPECT_EQ(FactsUnder(m_dir), expected);
 }
 
 // A replaced file keeps its ACL and extended attributes, and gains none from its folder: the
