@@ -104,6 +104,9 @@ public:
               << (failure.action == io::IoAction::Open ? "cannot open " : "cannot write ")
               << (failure.path == kStandardStream ? "standard input" : failure.path) << ": "
               << failure.reason << "\n";
+        if (failure.kind == io::IoFailureKind::CannotReplaceWhole)
+            m_err << "tarnwick-cli: to write it in place instead, give -o - and redirect standard "
+                     "output to the file\n";
     }
 
     static constexpr const char *kStandardStream = "-";
@@ -297,6 +300,13 @@ int WriteOutputFrom(Context &context, const io::ByteSource &source, int status)
 // The image's rows as Save writes them, without holding the whole file.
 int WriteImage(Context &context, int status)
 {
+    const std::string target = context.option("-o");
+    if (!target.empty() && target != "-") {
+        if (const auto refusal = workspace::ReopenRefusal(target, context.ws.Rows)) {
+            context.frontEnd.reportFailure(*refusal);
+            return kExitUsage;
+        }
+    }
     const auto rows = [&context](const io::ByteSink &sink) {
         workspace::ForEachImagePiece(context.ws.Rows, sink);
     };

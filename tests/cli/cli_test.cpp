@@ -11,6 +11,7 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -521,6 +522,55 @@ TEST_F(CliTest, FailuresNameThePathAsItIs)
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, c.err);
     }
+}
+
+// A file that may be written but not replaced whole (its folder is not writable) is left as it
+// was, and the message says how to write it anyway. Root writes any folder, so as root the run
+// is made by a child that has become nobody, which sends its messages back through a pipe.
+TEST_F(CliTest, AFileThatCannotBeReplacedWholeIsLeftWithAWayOut)
+{
+    const std::string out = write("out.hex", "old\n");
+    const std::vector<std::string> args{"convert", example("blink-inhx8m.hex"), "-o", out};
+    const uid_t nobody = 65534;
+    Result result{-1, {}, {}};
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(out.c_str(), nobody, nobody), 0);
+        int channel[2];
+        ASSERT_EQ(::pipe(channel), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(channel[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(99);
+            const Result inChild = run(args);
+            const bool sent = ::write(channel[1], inChild.err.data(), inChild.err.size())
+                == static_cast<ssize_t>(inChild.err.size());
+            ::_exit(sent ? inChild.status : 98);
+        }
+        ::close(channel[1]);
+        char buffer[4096];
+        ssize_t got;
+        while ((got = ::read(channel[0], buffer, sizeof buffer)) > 0)
+            result.err.append(buffer, static_cast<std::size_t>(got));
+        ::close(channel[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status));
+        result.status = WEXITSTATUS(status);
+    } else {
+        fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
+        result = run(args);
+        fs::permissions(m_dir, fs::perms::owner_all);
+    }
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err,
+        "tarnwick-cli: cannot write " + out
+            + ": Permission denied: no temporary file can be made in its folder to replace it "
+              "with, and a half-written file is never risked\n"
+              "tarnwick-cli: to write it in place instead, give -o - and redirect standard output "
+              "to the file\n");
+    EXPECT_EQ(Slurp(out), "old\n");
 }
 
 TEST_F(CliTest, TheProgramExitsWithTheStatusOfItsRun)

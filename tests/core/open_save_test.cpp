@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "core/io/file_reader.h"
+#include "core/io/stream_reader.h"
 #include "core/records/hex_text.h"
 #include "core/workspace/image_file.h"
 #include "core/workspace/open_save.h"
@@ -636,5 +637,107 @@ TEST(ReadStreamPieces, ReadsToTheEndWithinTheBound)
             EXPECT_EQ(read.failure->path, "-");
             EXPECT_LE(bytes.size(), c.maxBytes); // nothing past the bound was handed over
         }
+    }
+}
+
+namespace {
+
+// Reads as the system does, except that the first read says it would wait, as /proc/kmsg
+// does with nothing logged.
+class FirstReadWouldWait : public FileCalls
+{
+public:
+    int reads = 0;
+
+    ssize_t read(int fd, void *data, std::size_t size) override
+    {
+        if (reads++ == 0) {
+            errno = EAGAIN;
+            return -1;
+        }
+        return FileCalls::read(fd, data, size);
+    }
+};
+
+} // namespace
+
+// A regular file whose read would block is refused at once, not waited for.
+TEST_F(OpenSaveTest, FileWhoseReadWouldWaitIsRefused)
+{
+    const std::string file = write("a.hex", kClean);
+    FirstReadWouldWait calls;
+    std::string bytes;
+    const FileRead read = ReadFilePieces(
+        file, kMaxImageBytes, {}, [&bytes](std::string_view piece) { bytes += piece; }, calls);
+    ASSERT_TRUE(read.failure);
+    EXPECT_EQ(*read.failure, (IoFailure{file, kWouldWaitReason, IoAction::Open}));
+    EXPECT_EQ(calls.reads, 1);
+    EXPECT_EQ(bytes, "");
+}
+
+// Read as a stream (the CLI's IMAGE), a socket is named as one.
+TEST_F(OpenSaveTest, SocketReadAsAStreamIsNamed)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path("socket.hex").c_str(), sizeof address.sun_path - 1);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    const FileRead read =
+        ReadStreamFilePieces(path("socket.hex"), kMaxImageBytes, [](std::string_view) {});
+    ::close(listener);
+    ASSERT_TRUE(read.failure);
+    EXPECT_EQ(*read.failure,
+        (IoFailure{path("socket.hex"), "it is a socket, not a file", IoAction::Open}));
+}
+
+// A save that would write a file opening refuses is refused before anything is written: the
+// old file stays and Modified stays set. The limits are those of opening, counted on the bytes
+// a save writes: a blank row gives no line.
+TEST_F(OpenSaveTest, SaveOfAFileThatCouldNotBeOpenedAgainIsRefused)
+{
+    const std::string file = write("a.hex", kClean);
+    const auto rowsOf = [](std::size_t count, std::size_t textLength) {
+        tarnwick::records::RowList rows;
+        for (std::size_t i = 0; i < count; ++i)
+            rows.push_back("0001  ", std::string(textLength, 'F'));
+        return rows;
+    };
+    struct Case
+    {
+        const char *name;
+        tarnwick::records::RowList rows;
+        std::string reason; // empty: saved
+    };
+    tarnwick::records::RowList withBlankRow = rowsOf(9999, 11);
+    withBlankRow.push_back("0001  ", "   ");
+    const Case cases[] = {
+        {"exactly 16 MiB", rowsOf(1, kMaxImageBytes - 2), ""},
+        {"one byte over 16 MiB", rowsOf(1, kMaxImageBytes - 1),
+            "the file would be larger than 16 MiB, more than can be opened again"},
+        {"9999 lines", rowsOf(9999, 11), ""},
+        {"9999 lines and a blank one", withBlankRow, ""},
+        {"10000 lines", rowsOf(10000, 11),
+            "the file would have more than 9999 non-blank lines, more than can be opened again"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("a.hex", kClean);
+        ws.CurrentPath = file;
+        ws.DiskStamp.reset(); // the file written just now is no outside change
+        ws.Rows = c.rows;
+        ws.Modified = true;
+        prompter.failures.clear();
+        const bool saved = Save_File(ws, prompter);
+        EXPECT_EQ(saved, c.reason.empty());
+        EXPECT_EQ(ws.Modified, !saved);
+        EXPECT_EQ(folderEntries(), std::vector<std::string>{"a.hex"});
+        if (saved) {
+            ASSERT_TRUE(OpenPath(ws, prompter, file)); // and it opens again
+            continue;
+        }
+        EXPECT_EQ(read(file), kClean);
+        ASSERT_EQ(prompter.failures.size(), 1u);
+        EXPECT_EQ(prompter.failures[0], (IoFailure{file, c.reason, IoAction::Save}));
     }
 }

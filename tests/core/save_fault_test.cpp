@@ -12,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -23,10 +24,12 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "core/io/atomic_writer.h"
 #include "core/io/file_stamp.h"
+#include "core/io/save_target.h"
 #include "core/workspace/open_save.h"
 #include "scripted_prompter.h"
 #include "temp_folder.h"
@@ -140,15 +143,21 @@ SaveSeen EditAndSaveUnprivileged(const std::string &target)
     return outcome;
 }
 
+// Moves this process into a mount namespace of its own, which drops its mounts even if the
+// process dies; once.
+void UsePrivateMounts()
+{
+    static const bool privateMounts = ::unshare(CLONE_NEWNS) == 0
+        && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    (void)privateMounts;
+}
+
 // Mounts a private tmpfs on folder; empty when done, otherwise why it cannot be.
 std::string MountTmpfs(const fs::path &folder, const std::string &options)
 {
     if (!IsRoot())
         return "mounting a file system needs root";
-    // A mount namespace of our own drops the mount even if this process dies.
-    static const bool privateMounts = ::unshare(CLONE_NEWNS) == 0
-        && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-    (void)privateMounts;
+    UsePrivateMounts();
     if (::mount("tarnwick-test", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
         return std::string("tmpfs cannot be mounted: ") + std::strerror(errno);
     return {};
@@ -719,45 +728,66 @@ TEST_F(SaveFaultTest, FileChangedOnDiskIsNotOverwrittenUnasked)
 namespace {
 
 // Forwards every call and notes the ones that decide durability, naming descriptors by the
-// file they were opened on.
+// file they were opened on. A test may act before a noted call, or make every such call fail.
 class RecordingCalls : public FileCalls
 {
 public:
     std::vector<std::string> calls;
+    std::function<void(const std::string &call)> before; // run before each noted call
+    std::map<std::string, int> failing;                  // a call and the errno it fails with
 
     int openAt(int folderFd, const char *name, int flags, mode_t mode) override
     {
         const int fd = FileCalls::openAt(folderFd, name, flags, mode);
         if (fd >= 0)
-            m_names[fd] = Label(name);
+            m_names[fd] = (flags & O_DIRECTORY) ? "folder" : Label(name);
         return fd;
     }
     ssize_t write(int fd, const void *data, std::size_t size) override
     {
         const std::string call = "write " + m_names[fd];
-        if (calls.empty() || calls.back() != call) // one entry for a run of writes
-            calls.push_back(call);
+        if (calls.empty() || calls.back() != call) { // one entry for a run of writes
+            note(call);
+        }
+        if (fails(call))
+            return -1;
         return FileCalls::write(fd, data, size);
     }
     int fsync(int fd) override
     {
-        calls.push_back("fsync " + m_names[fd]);
-        return FileCalls::fsync(fd);
+        const std::string call = "fsync " + m_names[fd];
+        note(call);
+        return fails(call) ? -1 : FileCalls::fsync(fd);
     }
     int renameAt(int fromFolderFd, const char *from, int toFolderFd, const char *to) override
     {
-        calls.push_back("rename " + Label(from) + " " + Label(to));
+        note("rename " + Label(from) + " " + Label(to));
         return FileCalls::renameAt(fromFolderFd, from, toFolderFd, to);
     }
     int unlinkAt(int folderFd, const char *name) override
     {
-        calls.push_back("unlink " + Label(name));
+        note("unlink " + Label(name));
         return FileCalls::unlinkAt(folderFd, name);
     }
 
     std::string temporaryName; // the last temporary file opened, as it was spelt
 
 private:
+    void note(const std::string &call)
+    {
+        if (before)
+            before(call);
+        calls.push_back(call);
+    }
+    bool fails(const std::string &call)
+    {
+        const auto found = failing.find(call);
+        if (found == failing.end())
+            return false;
+        errno = found->second;
+        return true;
+    }
+
     // Temporary names vary; they are recorded as "temporary" and kept whole on the side.
     std::string Label(const std::string &name)
     {
@@ -822,4 +852,485 @@ TEST_F(SaveFaultTest, TemporaryNamesAreShortenedWhole)
     // "." + 123 whole umlauts (246 bytes; 247 would split one) + ".XXXXXX".
     EXPECT_EQ(recorder.temporaryName.size(), 254u);
     EXPECT_EQ(recorder.temporaryName.substr(0, 247), "." + umlauts.substr(0, 246));
+}
+
+namespace {
+
+// Everything a save could change about a path, as one line: kind, owner, group, mode, the
+// bytes (of a file) or where it points (a link), and every extended attribute, ACLs included.
+std::string FactsOf(const fs::path &file)
+{
+    struct stat status
+    {
+    };
+    if (::lstat(file.c_str(), &status) != 0)
+        return "missing";
+    std::ostringstream facts;
+    facts << KindOf(file) << " " << status.st_uid << ":" << status.st_gid << " " << std::oct
+          << (status.st_mode & 07777) << std::dec;
+    if (S_ISREG(status.st_mode))
+        facts << " [" << ReadBytes(file) << "]";
+    if (S_ISLNK(status.st_mode))
+        facts << " -> " << fs::read_symlink(file).string();
+    std::vector<char> names(65536);
+    const ssize_t listed = ::llistxattr(file.c_str(), names.data(), names.size());
+    std::vector<std::string> attributes;
+    for (ssize_t at = 0; at < listed; at += static_cast<ssize_t>(std::strlen(&names[at])) + 1) {
+        std::string value(65536, '\0');
+        const ssize_t length = ::lgetxattr(file.c_str(), &names[at], value.data(), value.size());
+        value.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
+        std::ostringstream hex;
+        for (const unsigned char byte : value)
+            hex << std::hex << static_cast<int>(byte) << ".";
+        attributes.push_back(std::string(&names[at]) + "=" + hex.str());
+    }
+    std::sort(attributes.begin(), attributes.end());
+    for (const std::string &attribute : attributes)
+        facts << " " << attribute;
+    return facts.str();
+}
+
+// The facts of every path under folder, by its path relative to folder.
+std::map<std::string, std::string> FactsUnder(const fs::path &folder)
+{
+    std::map<std::string, std::string> facts;
+    for (const auto &entry : fs::recursive_directory_iterator(folder))
+        facts[entry.path().lexically_relative(folder).string()] = FactsOf(entry.path());
+    return facts;
+}
+
+// An ACL as the system stores it in system.posix_acl_access: version 2, then each entry's tag,
+// permissions and id, in the order the system requires (by tag, then id).
+std::string AclValue(
+    const std::vector<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> &entries)
+{
+    std::string value;
+    const auto put = [&value](std::uint32_t number, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            value.push_back(static_cast<char>((number >> (8 * i)) & 0xFF));
+    };
+    put(2, 4);
+    for (const auto &[tag, permissions, id] : entries) {
+        put(tag, 2);
+        put(permissions, 2);
+        put(id, 4);
+    }
+    return value;
+}
+constexpr std::uint16_t kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kMask = 0x10,
+                        kOther = 0x20, kGroup = 0x08;
+constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+
+// Runs save in a child that has become nobody and hands back what it returned.
+std::optional<IoFailure> AsNobody(const std::function<std::optional<IoFailure>()> &save)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return IoFailure{"", "no pipe", IoAction::Save};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(3);
+        const auto failure = save();
+        const std::string reply = failure ? std::to_string(static_cast<int>(failure->kind))
+                + failure->path + "\n" + failure->reason
+                                          : std::string();
+        const bool sent =
+            ::write(channel[1], reply.data(), reply.size()) == static_cast<ssize_t>(reply.size());
+        ::_exit(sent ? 0 : 4);
+    }
+    ::close(channel[1]);
+    std::string reply;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0)
+        reply.append(buffer, static_cast<std::size_t>(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return IoFailure{"", "the child did not report back", IoAction::Save};
+    if (reply.empty())
+        return std::nullopt;
+    const auto newline = reply.find('\n');
+    return IoFailure{reply.substr(1, newline - 1), reply.substr(newline + 1), IoAction::Save,
+        static_cast<IoFailureKind>(reply[0] - '0')};
+}
+
+} // namespace
+
+// In a sticky folder anyone may write to, a link is followed only when the caller or the
+// folder's owner owns it, and a file with several names is written only by its owner, as the
+// kernel's protection would have it even where it is turned off. Refused saves touch nothing.
+TEST_F(SaveFaultTest, SharedFolderLinksAreFollowedOnlyAsTheKernelWould)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "planting links and files owned by another user needs root";
+    struct Plant
+    {
+        std::string name, to; // to: a link's target, or "=FILE" for a hard link to FILE
+        uid_t owner;          // of a link
+    };
+    struct Case
+    {
+        const char *name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        std::vector<Plant> plants;
+        std::string saved;   // the path saved, under the test's folder
+        std::string changed; // the path that gets the new bytes; empty when refused
+        std::string reason;  // empty when saved
+    };
+    const std::string foreignLink = tarnwick::io::kForeignLinkReason;
+    const std::string foreignFile = "it has other hard links and another user owns it";
+    const Case cases[] = {
+        {"planted link to root's file", 01777, 0, {{"fw.hex", "../secret/shadow", kNobody}},
+            "shared/fw.hex", "", foreignLink},
+        {"planted dangling link", 01777, 0, {{"new.hex", "../secret/planted", kNobody}},
+            "shared/new.hex", "", foreignLink},
+        {"planted link to a folder, on the way", 01777, 0, {{"dir", "../secret", kNobody}},
+            "shared/dir/shadow", "", foreignLink},
+        {"planted link in a third user's shared folder", 01777, 1,
+            {{"fw.hex", "../secret/shadow", kNobody}}, "shared/fw.hex", "", foreignLink},
+        {"planted link behind the caller's own", 01777, 0,
+            {{"mine.hex", "fw.hex", 0}, {"fw.hex", "../secret/shadow", kNobody}}, "shared/mine.hex",
+            "", foreignLink},
+        {"another user's file with a second name", 01777, 0, {{"fw.hex", "=theirs/fw.hex", 0}},
+            "shared/fw.hex", "", foreignFile},
+        {"the caller's own link", 01777, 0, {{"fw.hex", "../secret/shadow", 0}}, "shared/fw.hex",
+            "secret/shadow", ""},
+        {"the folder owner's link", 01777, kNobody, {{"fw.hex", "../secret/shadow", kNobody}},
+            "shared/fw.hex", "secret/shadow", ""},
+        {"a folder that is not sticky", 0777, 0, {{"fw.hex", "../secret/shadow", kNobody}},
+            "shared/fw.hex", "secret/shadow", ""},
+        {"the caller's own file with a second name", 01777, 0, {{"fw.hex", "=secret/shadow", 0}},
+            "shared/fw.hex", "secret/shadow", ""},
+        {"a device through the caller's own link", 01777, 0, {{"fw.hex", "../null-device", 0}},
+            "shared/fw.hex", "null-device", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "shared");
+        fs::create_directories(m_dir / "secret");
+        fs::create_directories(m_dir / "theirs");
+        ASSERT_EQ(::chmod((m_dir / "secret").c_str(), 0700), 0);
+        WriteBytes(m_dir / "secret" / "shadow", "root:secret\n");
+        ASSERT_EQ(::chmod((m_dir / "secret" / "shadow").c_str(), 0600), 0);
+        WriteBytes(m_dir / "theirs" / "fw.hex", kOld);
+        ASSERT_EQ(::chown((m_dir / "theirs" / "fw.hex").c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::mknod((m_dir / "null-device").c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+        for (const Plant &plant : c.plants) {
+            const fs::path name = m_dir / "shared" / plant.name;
+            if (plant.to.front() == '=') {
+                fs::create_hard_link(m_dir / plant.to.substr(1), name); // owned as its file
+                continue;
+            }
+            fs::create_symlink(plant.to, name);
+            ASSERT_EQ(::lchown(name.c_str(), plant.owner, plant.owner), 0);
+        }
+        ASSERT_EQ(::chown((m_dir / "shared").c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod((m_dir / "shared").c_str(), c.folderMode), 0);
+        std::map<std::string, std::string> expected = FactsUnder(m_dir);
+
+        const bool changesBytes = !c.changed.empty() && KindOf(m_dir / c.changed) == 'f';
+        const std::string oldBytes = changesBytes ? ReadBytes(m_dir / c.changed) : "";
+
+        const auto failure = WriteFileAtomic((m_dir / c.saved).string(), kNew);
+        if (c.reason.empty()) {
+            EXPECT_FALSE(failure) << failure->reason;
+            if (changesBytes) {
+                std::string &facts = expected[c.changed];
+                facts.replace(
+                    facts.find("[" + oldBytes + "]"), oldBytes.size() + 2, "[" + kNew + "]");
+            }
+            // A second name of the same file shows the same.
+            for (const Plant &plant : c.plants)
+                if (plant.to.front() == '=')
+                    expected["shared/" + plant.name] = expected[c.changed];
+        } else {
+            ASSERT_TRUE(failure);
+            EXPECT_EQ(failure->path, (m_dir / c.saved).string());
+            EXPECT_NE(failure->reason.find(c.reason), std::string::npos) << failure->reason;
+        }
+        EXPECT_EQ(FactsUnder(m_dir), expected);
+    }
+}
+
+// A link renamed over the target while the save runs cannot lead the save to the file it
+// points to: a file written in place is written through the descriptor that was checked, and a
+// replaced file's rename replaces the link itself.
+TEST_F(SaveFaultTest, LinkSwappedInMidSaveCannotRedirectIt)
+{
+    struct Case
+    {
+        const char *name;
+        bool hardLinked;
+        std::string swapAt; // the call before which the link takes the name
+    };
+    const Case cases[] = {
+        {"written in place, swapped while the copy is made", true, "write temporary"},
+        {"written in place, swapped before the file is written", true, "write a.hex"},
+        {"replaced, swapped while the new file is written", false, "write temporary"},
+        {"replaced, swapped before the rename", false, "rename temporary a.hex"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        const fs::path file = m_dir / "a.hex", secret = m_dir / "secret";
+        WriteBytes(file, kOld);
+        WriteBytes(secret, "root:secret\n");
+        ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+        if (c.hardLinked)
+            fs::create_hard_link(file, m_dir / "b.hex");
+        fs::create_symlink("secret", m_dir / "swap");
+        std::map<std::string, std::string> expected = FactsUnder(m_dir);
+        const std::string fileFacts = expected["a.hex"];
+
+        RecordingCalls recorder;
+        bool swapped = false;
+        recorder.before = [&](const std::string &call) {
+            if (call == c.swapAt && !swapped)
+                swapped = ::rename((m_dir / "swap").c_str(), file.c_str()) == 0;
+        };
+        const auto failure = WriteFileAtomic(
+            file.string(), [](const ByteSink &sink) { sink(kNew); }, nullptr, recorder);
+        EXPECT_TRUE(swapped);
+        EXPECT_FALSE(failure) << failure->reason;
+
+        // The link went where the save examined the file; the secret is as it was.
+        const std::string linkFacts = expected["swap"];
+        expected.erase("swap");
+        std::string written = fileFacts;
+        written.replace(written.find("[" + kOld + "]"), kOld.size() + 2, "[" + kNew + "]");
+        if (c.hardLinked) {
+            expected["a.hex"] = linkFacts;
+            expected["b.hex"] = written; // the file examined got the new bytes
+        } else {
+            expected["a.hex"] = written; // the rename replaced the link
+        }
+        EXPECT_EQ(KindOf(file), c.hardLinked ? 'l' : 'f');
+        EXPECT_EQ(FactsUnder(m_dir), expected);
+    }
+}
+
+// Two saves of one hard-linked file at once take turns: the file is always one whole image,
+// never a mix, and both saves succeed.
+TEST_F(SaveFaultTest, ConcurrentInPlaceSavesTakeTurns)
+{
+    const auto image = [](char fill, int lines) {
+        std::string bytes;
+        for (int i = 0; i < lines; ++i)
+            bytes += ":" + std::string(40, fill) + "\r\n";
+        return bytes;
+    };
+    const std::string images[] = {image('A', 20000), image('B', 15000)};
+    const fs::path file = m_dir / "a.hex", other = m_dir / "b.hex";
+    WriteBytes(file, kOld);
+    fs::create_hard_link(file, other);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t children[2];
+        for (int i = 0; i < 2; ++i) {
+            children[i] = ::fork();
+            ASSERT_GE(children[i], 0);
+            if (children[i] == 0) {
+                ::close(go[1]);
+                char byte;
+                (void)::read(go[0], &byte, 1); // both start when the pipe closes
+                ::_exit(WriteFileAtomic((i ? other : file).string(), images[i]) ? 2 : 0);
+            }
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (const pid_t child : children) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        const std::string now = ReadBytes(file);
+        ASSERT_TRUE(now == images[0] || now == images[1]) << "a mix of " << now.size() << " bytes";
+        ASSERT_EQ(StatusOf(file).st_ino, StatusOf(other).st_ino);
+        ASSERT_EQ(Entries(m_dir), (std::vector<std::string>{"a.hex", "b.hex"}));
+    }
+}
+
+// When neither the new content nor the old can be written to the file, the hidden copy of the
+// old content stays, and the message says where it is.
+TEST_F(SaveFaultTest, FailedCopyBackNamesTheKeptCopy)
+{
+    const fs::path file = m_dir / "a.hex";
+    WriteBytes(file, kOld);
+    fs::create_hard_link(file, m_dir / "b.hex");
+    auto expected = FactsUnder(m_dir);
+    RecordingCalls recorder;
+    recorder.failing["write a.hex"] = ENOSPC; // the new content and the old one both fail
+    const auto failure = WriteFileAtomic(
+        file.string(), [](const ByteSink &sink) { sink(kNew); }, nullptr, recorder);
+    ASSERT_TRUE(failure);
+    ASSERT_FALSE(recorder.temporaryName.empty());
+    const fs::path kept = m_dir / recorder.temporaryName;
+    EXPECT_EQ(failure->path, file.string());
+    EXPECT_EQ(
+        failure->reason, "No space left on device; the old content is kept in " + kept.string());
+    // The copy: the caller's, readable by the caller alone, holding the old bytes.
+    expected[recorder.temporaryName] = "f " + std::to_string(::geteuid()) + ":"
+        + std::to_string(::getegid()) + " 600 [" + kOld + "]";
+    EXPECT_EQ(FactsUnder(m_dir), expected);
+}
+
+// A replaced file keeps its ACL and extended attributes, and gains none from its folder: the
+// permissions after a save are those before.
+TEST_F(SaveFaultTest, AclAndAttributesTravelWithTheContent)
+{
+    const std::string withNamedUser = AclValue({{kUserObj, 6, kNoId}, {kUser, 6, kNobody},
+        {kGroupObj, 4, kNoId}, {kMask, 4, kNoId}, {kOther, 4, kNoId}});
+    const std::string folderDefault = AclValue({{kUserObj, 7, kNoId}, {kUser, 7, kNobody},
+        {kGroupObj, 7, kNoId}, {kGroup, 7, kNobody}, {kMask, 7, kNoId}, {kOther, 5, kNoId}});
+    struct Case
+    {
+        const char *name;
+        std::string fileAcl, folderDefaultAcl; // empty: none
+        std::vector<std::pair<std::string, std::string>> attributes;
+    };
+    const Case cases[] = {
+        {"ACL with a narrow mask and attributes", withNamedUser, "",
+            {{"user.origin", "gpasm"}, {"user.empty", ""}}},
+        {"ACL with a narrow mask, folder granting write", withNamedUser, folderDefault, {}},
+        {"no ACL, folder granting write", "", folderDefault, {{"user.origin", "x"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        const fs::path file = m_dir / "a.hex";
+        WriteBytes(file, kOld);
+        ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+        for (const auto &[name, value] : c.attributes) {
+            if (::setxattr(file.c_str(), name.c_str(), value.data(), value.size(), 0) != 0)
+                GTEST_SKIP() << "the file system keeps no extended attributes: "
+                             << std::strerror(errno);
+        }
+        if (!c.fileAcl.empty()
+            && ::setxattr(
+                   file.c_str(), "system.posix_acl_access", c.fileAcl.data(), c.fileAcl.size(), 0)
+                != 0)
+            GTEST_SKIP() << "the file system keeps no ACLs: " << std::strerror(errno);
+        if (!c.folderDefaultAcl.empty()) {
+            ASSERT_EQ(::setxattr(m_dir.c_str(), "system.posix_acl_default",
+                          c.folderDefaultAcl.data(), c.folderDefaultAcl.size(), 0),
+                0)
+                << std::strerror(errno);
+        }
+        const std::string before = FactsOf(file);
+        const ino_t inode = StatusOf(file).st_ino;
+
+        const auto failure = WriteFileAtomic(file.string(), kNew);
+        EXPECT_FALSE(failure) << failure->reason;
+        EXPECT_NE(StatusOf(file).st_ino, inode); // replaced, not written in place
+        std::string expected = before;
+        expected.replace(expected.find("[" + kOld + "]"), kOld.size() + 2, "[" + kNew + "]");
+        EXPECT_EQ(FactsOf(file), expected);
+        EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"a.hex"});
+    }
+}
+
+// A file the user may write, where no file can replace it whole, is refused and left as it
+// was, with a failure the front ends can tell from others.
+TEST_F(SaveFaultTest, FileThatCannotBeReplacedWholeIsRefused)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "saving as another user and bind mounts need root";
+    const fs::path file = m_dir / "a.hex";
+    // The folder: nobody may write the file but not the folder holding it.
+    {
+        WriteBytes(file, kOld);
+        ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+        const auto before = FactsUnder(m_dir);
+        const auto failure = AsNobody([&file] { return WriteFileAtomic(file.string(), kNew); });
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind, IoFailureKind::CannotReplaceWhole);
+        EXPECT_EQ(failure->path, file.string());
+        EXPECT_EQ(failure->reason.rfind("Permission denied: no temporary file can be made", 0), 0u)
+            << failure->reason;
+        EXPECT_EQ(FactsUnder(m_dir), before);
+
+        // Written in place on purpose, it keeps its inode and everything but its bytes.
+        const ino_t inode = StatusOf(file).st_ino;
+        const auto inPlace = AsNobody([&file] { return WriteFileInPlace(file.string(), kNew); });
+        EXPECT_FALSE(inPlace) << inPlace->reason;
+        auto expected = before;
+        expected["a.hex"].replace(
+            expected["a.hex"].find("[" + kOld + "]"), kOld.size() + 2, "[" + kNew + "]");
+        EXPECT_EQ(FactsUnder(m_dir), expected);
+        EXPECT_EQ(StatusOf(file).st_ino, inode);
+        WriteBytes(file, kOld);
+    }
+    // A file mounted on its own, as containers get them.
+    {
+        const fs::path mounted = m_dir / "b.hex";
+        WriteBytes(mounted, "");
+        UsePrivateMounts();
+        if (::mount(file.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << "bind mounts are not permitted here: " << std::strerror(errno);
+        const auto before = FactsUnder(m_dir);
+        const auto failure = WriteFileAtomic(mounted.string(), kNew);
+        const auto after = FactsUnder(m_dir);
+        const auto inPlace = WriteFileInPlace(mounted.string(), kNew);
+        const std::string writtenThrough = ReadBytes(mounted);
+        ::umount2(mounted.c_str(), MNT_DETACH);
+        EXPECT_FALSE(inPlace) << inPlace->reason;
+        EXPECT_EQ(writtenThrough, kNew);
+        EXPECT_EQ(ReadBytes(file), kNew); // the file mounted there is the one written
+        EXPECT_EQ(ReadBytes(mounted), "");
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->kind, IoFailureKind::CannotReplaceWhole);
+        EXPECT_EQ(
+            failure->reason.rfind("Device or resource busy: the file cannot be replaced", 0), 0u)
+            << failure->reason;
+        EXPECT_EQ(after, before);
+    }
+}
+
+// A save written in place on purpose keeps the old content in memory and writes it back when
+// the save fails; when that fails too, the message says the file may be damaged.
+TEST_F(SaveFaultTest, FailedInPlaceSaveOnPurposePutsTheOldContentBack)
+{
+    struct Case
+    {
+        const char *name;
+        int failingFlushes; // of the file, each with EIO
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"the new content fails, the old goes back", 1, "Input/output error"},
+        {"putting the old content back fails too", 2,
+            "Input/output error; putting the old content back failed too, so the file may be "
+            "damaged"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = m_dir / "a.hex";
+        WriteBytes(file, kOld);
+        RecordingCalls recorder;
+        int flushes = 0;
+        recorder.failing["fsync a.hex"] = EIO;
+        recorder.before = [&](const std::string &call) {
+            if (call == "fsync a.hex" && ++flushes > c.failingFlushes)
+                recorder.failing.clear();
+        };
+        const auto failure = WriteFileInPlace(
+            file.string(), [](const ByteSink &sink) { sink(kNew + kNew); }, nullptr, recorder);
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->reason, c.reason);
+        EXPECT_EQ(recorder.calls,
+            (std::vector<std::string>{"write a.hex", "fsync a.hex", "write a.hex", "fsync a.hex"}));
+        EXPECT_EQ(ReadBytes(file), kOld); // by the page cache, when not yet on disk
+        EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"a.hex"});
+    }
 }

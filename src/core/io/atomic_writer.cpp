@@ -6,28 +6,26 @@
 #include <csignal>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include "core/io/descriptor.h"
+#include "core/io/save_target.h"
 
 namespace tarnwick::io {
 
-FileCalls &DefaultFileCalls()
-{
-    static FileCalls calls;
-    return calls;
-}
-
 namespace {
 
-constexpr int kMaxLinks = 40; // as many as the system itself follows
 constexpr int kInterrupted = -1;
+constexpr int kReplaced = -2;
 
 volatile std::sig_atomic_t g_caughtSignal = 0;
 
@@ -88,6 +86,8 @@ std::string ErrorText(int error)
 {
     if (error == kInterrupted)
         return "the save was interrupted by a signal";
+    if (error == kReplaced)
+        return "another file took its name during the save, so nothing was written to it";
     return std::strerror(error);
 }
 
@@ -95,32 +95,6 @@ IoFailure SaveFailure(const std::string &path, int error)
 {
     return IoFailure{path, ErrorText(error), IoAction::Save};
 }
-
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) { }
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return m_fd; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-    int close()
-    {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
 
 // A hidden file beside the target, removed when it goes out of scope unless released.
 class TemporaryFile
@@ -240,93 +214,6 @@ int CopyFile(FileCalls &calls, int from, int to)
     return 0;
 }
 
-// The descriptor a name of a standard stream stands for, or -1: these are written through the
-// stream the program already has, as a shell does, since reopening a pipe or socket fails.
-int StreamDescriptor(const std::string &path)
-{
-    if (path == "/dev/stdin")
-        return 0;
-    if (path == "/dev/stdout")
-        return 1;
-    if (path == "/dev/stderr")
-        return 2;
-    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
-        if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        const std::string digits = path.substr(prefix.size());
-        if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
-            return -1;
-        return std::stoi(digits);
-    }
-    return -1;
-}
-
-std::string FolderOf(const std::string &path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A link in /proc stands for an open file, not for a name; only the system can follow it.
-bool IsProcessLink(const std::string &path)
-{
-    struct statfs fileSystem
-    {
-    };
-    return ::statfs(FolderOf(path).c_str(), &fileSystem) == 0
-        && fileSystem.f_type == PROC_SUPER_MAGIC;
-}
-
-struct Target
-{
-    std::string path;  // where the symbolic links end
-    int streamFd = -1; // a standard stream to write through
-    bool viaProcess = false;
-};
-
-// Follows the symbolic links of path one by one, so a dangling link gives the name to create.
-std::optional<IoFailure> ResolveLinks(const std::string &path, Target &target)
-{
-    std::string current = path;
-    for (int links = 0;; ++links) {
-        if (const int fd = StreamDescriptor(current); fd >= 0) {
-            target.streamFd = fd;
-            return std::nullopt;
-        }
-        struct stat status
-        {
-        };
-        if (::lstat(current.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) {
-            target.path = current;
-            return std::nullopt;
-        }
-        if (links == kMaxLinks)
-            return SaveFailure(path, ELOOP);
-        if (IsProcessLink(current)) {
-            target.path = current;
-            target.viaProcess = true;
-            return std::nullopt;
-        }
-        std::vector<char> buffer(
-            static_cast<std::size_t>(status.st_size > 0 ? status.st_size : 255) + 1);
-        const ssize_t length = ::readlink(current.c_str(), buffer.data(), buffer.size());
-        if (length < 0)
-            return SaveFailure(path, errno);
-        const std::string link(buffer.data(), static_cast<std::size_t>(length));
-        if (link.empty())
-            return SaveFailure(path, ENOENT);
-        if (link.front() == '/') {
-            current = link;
-        } else {
-            const auto slash = current.rfind('/');
-            current =
-                (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + link;
-        }
-    }
-}
-
 std::optional<IoFailure> WriteStraight(
     const std::string &path, int fd, const ByteSource &source, FileCalls &calls)
 {
@@ -336,11 +223,36 @@ std::optional<IoFailure> WriteStraight(
     return std::nullopt;
 }
 
+// Opens the name as it was examined, or fails with kReplaced: never through a link, and only the
+// file that was looked at, so a name swapped since cannot redirect the save.
+int OpenExamined(FileCalls &calls, const SaveTarget &target, int folderFd, int flags)
+{
+    const int fd = calls.openAt(
+        folderFd, target.name.c_str(), flags | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            errno = kReplaced;
+        return -1;
+    }
+    struct stat now
+    {
+    };
+    if (::fstat(fd, &now) != 0 || now.st_dev != target.status.st_dev
+        || now.st_ino != target.status.st_ino) {
+        ::close(fd);
+        errno = kReplaced;
+        return -1;
+    }
+    return fd;
+}
+
 // Opens what is not a regular file for writing without replacing it; a FIFO without a reader is
 // refused rather than waited for.
-int OpenStraight(const std::string &path, const struct stat &status, bool truncate)
+int OpenStraight(FileCalls &calls, const SaveTarget &target)
 {
+    const struct stat &status = target.status;
     if (S_ISSOCK(status.st_mode)) {
+        const std::string path = target.pathOf(target.name);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         if (path.size() >= sizeof address.sun_path) {
@@ -359,67 +271,197 @@ int OpenStraight(const std::string &path, const struct stat &status, bool trunca
         }
         return fd;
     }
-    const int fd = ::open(
-        path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (truncate ? O_TRUNC : 0));
+    int fd;
+    if (target.viaProcess) {
+        // The system follows the link to the open file it stands for.
+        fd = calls.openAt(target.folder.get(), target.name.c_str(),
+            O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | (S_ISREG(status.st_mode) ? O_TRUNC : 0),
+            0);
+    } else {
+        fd = OpenExamined(calls, target, target.folder.get(), O_WRONLY);
+    }
     if (fd < 0)
         return -1;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
 
+constexpr const char *kAccessAcl = "system.posix_acl_access";
+
+// Carries every extended attribute of from, its ACL included, over to to; 0 or the errno of
+// the first that cannot be. An ACL that to inherited from its folder goes when from has none,
+// so the permissions after a save are those before. A descriptor opened only as a path (a
+// file its owner may write but not read) is read through /proc.
+int CopyAttributes(int from, bool fromIsPath, int to)
+{
+    const std::string viaProcess = "/proc/self/fd/" + std::to_string(from);
+    const auto list = [&](char *names, std::size_t size) {
+        return fromIsPath ? ::listxattr(viaProcess.c_str(), names, size)
+                          : ::flistxattr(from, names, size);
+    };
+    const auto get = [&](const char *name, void *value, std::size_t size) {
+        return fromIsPath ? ::getxattr(viaProcess.c_str(), name, value, size)
+                          : ::fgetxattr(from, name, value, size);
+    };
+    std::vector<char> names;
+    for (;;) {
+        const ssize_t size = list(nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP ? 0 : errno;
+        names.resize(static_cast<std::size_t>(size));
+        const ssize_t listed = list(names.data(), names.size());
+        if (listed >= 0) {
+            names.resize(static_cast<std::size_t>(listed));
+            break;
+        }
+        if (errno != ERANGE) // grown in the meantime: asked again
+            return errno;
+    }
+    bool hasAcl = false;
+    std::vector<char> value;
+    for (std::size_t at = 0; at < names.size(); at += std::strlen(names.data() + at) + 1) {
+        const char *name = names.data() + at;
+        ssize_t length;
+        for (;;) {
+            length = get(name, nullptr, 0);
+            if (length < 0)
+                break;
+            value.resize(static_cast<std::size_t>(length));
+            length = get(name, value.data(), value.size());
+            if (length >= 0 || errno != ERANGE)
+                break;
+        }
+        if (length < 0) {
+            if (errno == ENODATA) // removed in the meantime
+                continue;
+            return errno;
+        }
+        if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(length), 0) != 0)
+            return errno;
+        hasAcl = hasAcl || std::strcmp(name, kAccessAcl) == 0;
+    }
+    if (!hasAcl && ::fremovexattr(to, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return errno;
+    return 0;
+}
+
 struct RegularTarget
 {
     const std::string &path; // as the caller named it, for failures
-    int folderFd;
-    std::string name;
+    const SaveTarget &found;
+    int folderFd; // open for reading, so it can be flushed
     bool exists;
-    struct stat status;
 };
 
-// The temporary file is the old content's copy: flushed with its name before the target is
-// touched, copied back if the save fails, removed when it succeeds.
-std::optional<IoFailure> WriteInPlace(const RegularTarget &target, TemporaryFile &backup,
+// Why a file that may be written cannot be replaced whole; the old file stays as it was.
+IoFailure CannotReplaceWhole(const std::string &path, int error, const char *why)
+{
+    return IoFailure{path,
+        ErrorText(error) + ": " + why + ", and a half-written file is never risked", IoAction::Save,
+        IoFailureKind::CannotReplaceWhole};
+}
+
+// Reads all of fd from its start into bytes; 0 or errno.
+int ReadWhole(int fd, std::string &bytes)
+{
+    char buffer[64 * 1024];
+    bytes.clear();
+    for (;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+// Writes bytes over all of fd and flushes it; 0 or errno.
+int WriteWhole(FileCalls &calls, int fd, const std::string &bytes)
+{
+    std::int64_t total = 0;
+    if (::lseek(fd, 0, SEEK_SET) < 0)
+        return errno;
+    for (std::size_t written = 0; written < bytes.size();) {
+        const ssize_t n = calls.write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        written += static_cast<std::size_t>(n);
+        total += n;
+    }
+    if (::ftruncate(fd, total) != 0 || calls.fsync(fd) != 0)
+        return errno;
+    return 0;
+}
+
+// Writes the file in place through fd, the file as checked, locked for the whole save so two
+// saves of one file take turns. The old content is kept first: in backup when given, a hidden
+// file flushed with its name before the file is touched and removed when the save succeeds;
+// otherwise in memory. It is put back if the save fails.
+std::optional<IoFailure> WriteInPlace(const RegularTarget &target, int fd, TemporaryFile *backup,
     const ByteSource &source, std::optional<FileStamp> *written, FileCalls &calls)
 {
-    {
-        Descriptor old(calls.openAt(target.folderFd, target.name.c_str(), O_RDONLY | O_CLOEXEC, 0));
-        if (old.get() < 0)
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR)
             return SaveFailure(target.path, errno);
-        if (const int error = CopyFile(calls, old.get(), backup.fd()))
-            return SaveFailure(target.path, error);
+        if (SignalGuard::interrupted())
+            return SaveFailure(target.path, kInterrupted);
     }
-    if (calls.fsync(backup.fd()) != 0 || calls.fsync(target.folderFd) != 0)
-        return SaveFailure(target.path, errno);
+    std::string oldBytes;
+    if (backup) {
+        if (const int error = CopyFile(calls, fd, backup->fd()))
+            return SaveFailure(target.path, error);
+        if (calls.fsync(backup->fd()) != 0 || calls.fsync(target.folderFd) != 0)
+            return SaveFailure(target.path, errno);
+    } else if (const int error = ReadWhole(fd, oldBytes)) {
+        return SaveFailure(target.path, error);
+    }
     if (SignalGuard::interrupted())
         return SaveFailure(target.path, kInterrupted);
 
-    Descriptor file(calls.openAt(target.folderFd, target.name.c_str(), O_WRONLY | O_CLOEXEC, 0));
-    if (file.get() < 0)
-        return SaveFailure(target.path, errno);
     std::int64_t total = 0;
-    int error = WritePieces(calls, file.get(), source, total);
-    if (error == 0 && ::ftruncate(file.get(), total) != 0)
+    int error = ::lseek(fd, 0, SEEK_SET) < 0 ? errno : 0;
+    if (error == 0)
+        error = WritePieces(calls, fd, source, total);
+    if (error == 0 && ::ftruncate(fd, total) != 0)
         error = errno;
-    if (error == 0 && calls.fsync(file.get()) != 0)
+    if (error == 0 && calls.fsync(fd) != 0)
         error = errno;
     if (error != 0) {
-        if (CopyFile(calls, backup.fd(), file.get()) != 0 || calls.fsync(file.get()) != 0) {
-            backup.release(); // the only whole copy of the old content now
-            return IoFailure{target.path,
-                ErrorText(error) + "; the old content is kept in " + backup.name(), IoAction::Save};
+        if (!backup) {
+            if (WriteWhole(calls, fd, oldBytes) != 0)
+                return IoFailure{target.path,
+                    ErrorText(error)
+                        + "; putting the old content back failed too, so the file may be damaged",
+                    IoAction::Save};
+            return SaveFailure(target.path, error);
+        }
+        if (CopyFile(calls, backup->fd(), fd) != 0 || calls.fsync(fd) != 0) {
+            // The only whole copy of the old content now: it stays, and the message names it.
+            const std::string kept = target.found.pathOf(backup->name());
+            backup->release();
+            return IoFailure{target.path, ErrorText(error) + "; the old content is kept in " + kept,
+                IoAction::Save};
         }
         return SaveFailure(target.path, error);
     }
     struct stat status
     {
     };
-    if (written && ::fstat(file.get(), &status) == 0)
+    if (written && ::fstat(fd, &status) == 0)
         *written = StampOf(status);
-    file.reset();
-    backup.close();
-    if (calls.unlinkAt(target.folderFd, backup.name().c_str()) == 0)
-        backup.release();
-    calls.fsync(target.folderFd);
+    if (backup) {
+        backup->close();
+        if (calls.unlinkAt(target.folderFd, backup->name().c_str()) == 0)
+            backup->release();
+        calls.fsync(target.folderFd);
+    }
     return std::nullopt;
 }
 
@@ -428,13 +470,14 @@ std::optional<IoFailure> Replace(const RegularTarget &target, TemporaryFile &tem
 {
     mode_t mode;
     if (target.exists) {
-        mode = target.status.st_mode & 07777;
+        mode = target.found.status.st_mode & 07777;
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    // After the owner: changing it clears the set-user-ID bit.
+    // After the owner and the ACL: changing the owner clears the set-user-ID bit, and setting
+    // an ACL can clear the set-group-ID bit.
     if (::fchmod(temporary.fd(), mode) != 0)
         return SaveFailure(target.path, errno);
     std::int64_t total = 0;
@@ -452,13 +495,90 @@ std::optional<IoFailure> Replace(const RegularTarget &target, TemporaryFile &tem
     if (SignalGuard::interrupted())
         return SaveFailure(target.path, kInterrupted);
     if (calls.renameAt(
-            target.folderFd, temporary.name().c_str(), target.folderFd, target.name.c_str())
-        != 0)
-        return SaveFailure(target.path, errno);
+            target.folderFd, temporary.name().c_str(), target.folderFd, target.found.name.c_str())
+        != 0) {
+        const int error = errno;
+        if (written)
+            written->reset();
+        if (target.exists
+            && (error == EACCES || error == EPERM || error == EBUSY || error == EXDEV))
+            return CannotReplaceWhole(
+                target.path, error, "the file cannot be replaced by a new one where it is");
+        return SaveFailure(target.path, error);
+    }
     temporary.release();
     // Makes the rename itself durable; the file is replaced whatever this gives.
     calls.fsync(target.folderFd);
     return std::nullopt;
+}
+
+const char *const kForeignHardLinkReason =
+    "it has other hard links and another user owns it in a shared folder (sticky and writable "
+    "by everyone, like /tmp), so it may be another file's second name";
+
+// A file in a shared folder with other names, which the caller does not own: it may be a second
+// name another user made for a file they could not otherwise reach.
+bool IsForeignSecondName(const SaveTarget &found)
+{
+    return found.sharedFolder() && found.status.st_nlink > 1 && found.status.st_uid != ::geteuid();
+}
+
+std::optional<IoFailure> SaveRegular(const std::string &path, const SaveTarget &found,
+    const ByteSource &source, std::optional<FileStamp> *written, FileCalls &calls)
+{
+    const struct stat &status = found.status;
+    Descriptor folder(calls.openAt(found.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
+    if (folder.get() < 0)
+        return SaveFailure(path, errno);
+    const char *name = found.name.c_str();
+    // The folder alone would let a read-only file be replaced; the file's own mode must too.
+    if (found.exists
+        && ::faccessat(folder.get(), name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
+        return SaveFailure(path, errno);
+    if (found.exists && found.sharedFolder() && status.st_nlink > 1 && status.st_uid != ::geteuid())
+        return IoFailure{path, kForeignHardLinkReason, IoAction::Save};
+
+    bool inPlace = found.exists && status.st_nlink > 1; // a rename would split the names apart
+    Descriptor file;
+    bool fileIsPath = false;
+    if (found.exists) {
+        file.reset(OpenExamined(calls, found, folder.get(), inPlace ? O_RDWR : O_RDONLY));
+        if (file.get() < 0 && errno == EACCES && !inPlace) {
+            file.reset(OpenExamined(calls, found, folder.get(), O_PATH));
+            fileIsPath = true;
+        }
+        if (file.get() < 0)
+            return SaveFailure(path, errno);
+    }
+
+    TemporaryFile temporary(calls, folder.get());
+    if (const int error = temporary.create(found.name)) {
+        if (found.exists && (error == EACCES || error == EPERM))
+            return CannotReplaceWhole(
+                path, error, "no temporary file can be made in its folder to replace it with");
+        return SaveFailure(path, error);
+    }
+    const RegularTarget regular{path, found, folder.get(), found.exists};
+    if (found.exists && !inPlace) {
+        struct stat created
+        {
+        };
+        const bool sameOwner = ::fstat(temporary.fd(), &created) == 0
+            && created.st_uid == status.st_uid && created.st_gid == status.st_gid;
+        // Where the owner or an attribute cannot be kept, the file keeps its inode instead.
+        if (!sameOwner && ::fchown(temporary.fd(), status.st_uid, status.st_gid) != 0)
+            inPlace = true;
+        else if (CopyAttributes(file.get(), fileIsPath, temporary.fd()) != 0)
+            inPlace = true;
+        if (inPlace) {
+            file.reset(OpenExamined(calls, found, folder.get(), O_RDWR));
+            if (file.get() < 0)
+                return SaveFailure(path, errno);
+        }
+    }
+    if (inPlace)
+        return WriteInPlace(regular, file.get(), &temporary, source, written, calls);
+    return Replace(regular, temporary, source, written, calls);
 }
 
 } // namespace
@@ -469,8 +589,8 @@ std::optional<IoFailure> WriteFileAtomic(const std::string &path, const ByteSour
     const SignalGuard signals; // first made, last gone: raises a caught signal after cleaning up
     if (written)
         written->reset();
-    Target target;
-    if (auto failure = ResolveLinks(path, target))
+    SaveTarget target;
+    if (auto failure = FindSaveTarget(path, target))
         return failure;
     if (target.streamFd >= 0) {
         Descriptor stream(::fcntl(target.streamFd, F_DUPFD_CLOEXEC, 0));
@@ -478,56 +598,46 @@ std::optional<IoFailure> WriteFileAtomic(const std::string &path, const ByteSour
             return SaveFailure(path, errno);
         return WriteStraight(path, stream.get(), source, calls);
     }
-
-    struct stat status
-    {
-    };
-    const bool exists = ::stat(target.path.c_str(), &status) == 0;
-    if (!exists && errno != ENOENT)
+    // A link in /proc is looked at where it leads.
+    if (target.viaProcess
+        && ::fstatat(target.folder.get(), target.name.c_str(), &target.status, 0) != 0)
         return SaveFailure(path, errno);
-    if (exists && S_ISDIR(status.st_mode))
+    if (target.exists && S_ISDIR(target.status.st_mode))
         return IoFailure{path, "it is a folder, not a file", IoAction::Save};
-    if (exists && (!S_ISREG(status.st_mode) || target.viaProcess)) {
-        Descriptor straight(OpenStraight(target.path, status, S_ISREG(status.st_mode)));
+    if (target.exists && (!S_ISREG(target.status.st_mode) || target.viaProcess)) {
+        Descriptor straight(OpenStraight(calls, target));
         if (straight.get() < 0) {
-            if (errno == ENXIO && S_ISFIFO(status.st_mode))
+            if (errno == ENXIO && S_ISFIFO(target.status.st_mode))
                 return IoFailure{path, "no program is reading from the named pipe", IoAction::Save};
             return SaveFailure(path, errno);
         }
         return WriteStraight(path, straight.get(), source, calls);
     }
+    return SaveRegular(path, target, source, written, calls);
+}
 
-    const auto slash = target.path.rfind('/');
-    const std::string name =
-        slash == std::string::npos ? target.path : target.path.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..")
-        return IoFailure{path, "it names no file", IoAction::Save};
-    Descriptor folder(calls.openAt(
-        AT_FDCWD, FolderOf(target.path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0));
-    if (folder.get() < 0)
+std::optional<IoFailure> WriteFileInPlace(const std::string &path, const ByteSource &source,
+    std::optional<FileStamp> *written, FileCalls &calls)
+{
+    SaveTarget target;
+    if (auto failure = FindSaveTarget(path, target))
+        return failure;
+    if (target.streamFd >= 0 || target.viaProcess || !target.exists
+        || !S_ISREG(target.status.st_mode))
+        return WriteFileAtomic(path, source, written, calls);
+    const SignalGuard signals;
+    if (written)
+        written->reset();
+    const char *name = target.name.c_str();
+    if (::faccessat(target.folder.get(), name, W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0)
         return SaveFailure(path, errno);
-    // The folder alone would let a read-only file be replaced; the file's own mode must too.
-    if (exists && ::faccessat(folder.get(), name.c_str(), W_OK, AT_EACCESS) != 0)
+    if (IsForeignSecondName(target))
+        return IoFailure{path, kForeignHardLinkReason, IoAction::Save};
+    Descriptor file(OpenExamined(calls, target, target.folder.get(), O_RDWR));
+    if (file.get() < 0)
         return SaveFailure(path, errno);
-
-    TemporaryFile temporary(calls, folder.get());
-    if (const int error = temporary.create(name))
-        return SaveFailure(path, error);
-    const RegularTarget regular{path, folder.get(), name, exists, status};
-    bool inPlace = exists && status.st_nlink > 1; // a rename would split the names apart
-    if (exists && !inPlace) {
-        struct stat created
-        {
-        };
-        const bool sameOwner = ::fstat(temporary.fd(), &created) == 0
-            && created.st_uid == status.st_uid && created.st_gid == status.st_gid;
-        // Where the owner cannot be kept, the file keeps its inode instead.
-        if (!sameOwner && ::fchown(temporary.fd(), status.st_uid, status.st_gid) != 0)
-            inPlace = true;
-    }
-    if (inPlace)
-        return WriteInPlace(regular, temporary, source, written, calls);
-    return Replace(regular, temporary, source, written, calls);
+    const RegularTarget regular{path, target, target.folder.get(), true};
+    return WriteInPlace(regular, file.get(), nullptr, source, written, calls);
 }
 
 } // namespace tarnwick::io

@@ -1,5 +1,5 @@
-// The system calls that decide whether a written file survives a crash, made through one
-// object so a test can record their order.
+// The system calls that decide whether a written file survives a crash, and the reads of a file
+// being opened, made through one object so a test can record their order or make them fail.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +20,7 @@ public:
     {
         return ::openat(folderFd, name, flags, mode);
     }
+    virtual ssize_t read(int fd, void *data, std::size_t size) { return ::read(fd, data, size); }
     virtual ssize_t write(int fd, const void *data, std::size_t size)
     {
         return ::write(fd, data, size);

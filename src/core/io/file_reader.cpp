@@ -19,19 +19,23 @@ IoFailure OpenFailure(const std::string &path, const std::string &reason)
 }
 
 // Hands what fd gives to sink until its end; false with errno set on a read error, and false
-// with errno 0 once more than maxBytes have come.
-bool ReadAll(int fd, std::uintmax_t maxBytes, const ByteSink &sink)
+// with errno 0 once more than maxBytes have come. A file whose read would block fails with
+// EAGAIN unless waitForData: only a stream is waited for.
+bool ReadAll(
+    FileCalls &calls, int fd, std::uintmax_t maxBytes, bool waitForData, const ByteSink &sink)
 {
     char buffer[64 * 1024];
     std::uintmax_t total = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = calls.read(fd, buffer, sizeof buffer);
         if (n == 0)
             return true;
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (errno == EWOULDBLOCK)
+                errno = EAGAIN;
+            if (errno == EAGAIN && waitForData) {
                 // A stream opened without blocking by someone else: wait for it here.
                 pollfd ready{fd, POLLIN, 0};
                 ::poll(&ready, 1, -1);
@@ -49,6 +53,10 @@ bool ReadAll(int fd, std::uintmax_t maxBytes, const ByteSink &sink)
 }
 
 } // namespace
+
+const char *const kWouldWaitReason =
+    "reading it would wait for data that may never come, as from a device; it is not an ordinary "
+    "file";
 
 std::string TooLargeReason(std::uintmax_t maxBytes)
 {
@@ -78,7 +86,7 @@ std::string NotAFileReason(unsigned mode)
 }
 
 FileRead ReadFilePieces(const std::string &path, std::uintmax_t maxBytes, const SizeHint &sizeKnown,
-    const ByteSink &sink)
+    const ByteSink &sink, FileCalls &calls)
 {
     FileRead result;
     // Looked at before opening: opening a FIFO waits for a writer, and opening a device may
@@ -116,11 +124,14 @@ FileRead ReadFilePieces(const std::string &path, std::uintmax_t maxBytes, const 
     const FileStamp stamp = StampOf(status);
     if (sizeKnown)
         sizeKnown(static_cast<std::uintmax_t>(status.st_size));
-    const bool read = ReadAll(fd, maxBytes, sink);
+    // A file in /proc or /sys may be "regular" and still wait for data that never comes.
+    const bool read = ReadAll(calls, fd, maxBytes, false, sink);
     const int error = errno;
     ::close(fd);
     if (!read) {
-        result.failure = OpenFailure(path, error ? std::strerror(error) : TooLargeReason(maxBytes));
+        result.failure = OpenFailure(path,
+            error == EAGAIN ? kWouldWaitReason
+                            : (error ? std::strerror(error) : TooLargeReason(maxBytes)));
         return result;
     }
     result.stamp = stamp;
@@ -131,7 +142,7 @@ FileRead ReadStreamPieces(
     int fd, const std::string &name, std::uintmax_t maxBytes, const ByteSink &sink)
 {
     FileRead result;
-    if (!ReadAll(fd, maxBytes, sink)) {
+    if (!ReadAll(DefaultFileCalls(), fd, maxBytes, true, sink)) {
         const int error = errno;
         result.failure = OpenFailure(name, error ? std::strerror(error) : TooLargeReason(maxBytes));
     }

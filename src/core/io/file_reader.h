@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/io/byte_stream.h"
+#include "core/io/file_calls.h"
 #include "core/io/file_stamp.h"
 #include "core/io/io_failure.h"
 
@@ -29,12 +30,16 @@ std::string TooLargeReason(std::uintmax_t maxBytes);
 // file"; empty for a regular file.
 std::string NotAFileReason(unsigned mode);
 
+// The reason given for a regular file whose read would block (/proc/kmsg).
+extern const char *const kWouldWaitReason;
+
 // Hands the file's bytes to sink in pieces of up to 64 KiB, so the whole file is never held
 // here. Only a regular file is read: a folder, device, FIFO or socket is refused before it is
-// opened, so nothing blocks; a file over maxBytes is refused before it is read. After a
-// failure the pieces already handed over are not the file.
+// opened, so nothing blocks, and a file whose read would block is refused at once; a file over
+// maxBytes is refused before it is read. After a failure the pieces already handed over are not
+// the file. The reads go through calls.
 FileRead ReadFilePieces(const std::string &path, std::uintmax_t maxBytes, const SizeHint &sizeKnown,
-    const ByteSink &sink);
+    const ByteSink &sink, FileCalls &calls = DefaultFileCalls());
 
 // Everything fd gives until its end (standard input, a pipe) in pieces, refused once it passes
 // maxBytes; name only names the stream in a failure. The descriptor stays open.

@@ -13,6 +13,13 @@ namespace tarnwick::io {
 FileRead ReadStreamFilePieces(
     const std::string &path, std::uintmax_t maxBytes, const ByteSink &sink)
 {
+    // A socket cannot be opened, only connected to; the system's reason would not say so.
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode)) {
+        FileRead result;
+        result.failure = IoFailure{path, NotAFileReason(status.st_mode), IoAction::Open};
+        return result;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         FileRead result;

@@ -9,7 +9,7 @@
 namespace tarnwick::io {
 
 // Opens path (a FIFO, a device, a /dev/fd entry) and reads it as ReadStreamPieces
-// (file_reader.h) does.
+// (file_reader.h) does. A socket is refused as one.
 FileRead ReadStreamFilePieces(
     const std::string &path, std::uintmax_t maxBytes, const ByteSink &sink);
 

@@ -253,6 +253,28 @@ void ForEachImagePiece(const records::RowList &rows, const io::ByteSink &sink)
     }
 }
 
+std::optional<io::IoFailure> ReopenRefusal(const std::string &path, const records::RowList &rows)
+{
+    // Counted as reading would count them, from the very bytes a save writes.
+    std::uintmax_t bytes = 0;
+    std::size_t lines = 0;
+    LineSplitter splitter([&lines](std::string_view, std::int64_t) { ++lines; });
+    ForEachImagePiece(rows, [&](std::string_view piece) {
+        bytes += piece.size();
+        splitter.add(piece);
+    });
+    splitter.finish();
+    std::string reason;
+    if (bytes > kMaxImageBytes)
+        reason = "the file would be larger than " + std::to_string(kMaxImageBytes / (1024 * 1024))
+            + " MiB";
+    else if (lines > static_cast<std::size_t>(kMaxRows))
+        reason = "the file would have more than " + std::to_string(kMaxRows) + " non-blank lines";
+    if (reason.empty())
+        return std::nullopt;
+    return io::IoFailure{path, reason + ", more than can be opened again", io::IoAction::Save};
+}
+
 std::string ImageBytes(const records::RowList &rows)
 {
     return io::GatherBytes([&rows](const io::ByteSink &sink) { ForEachImagePiece(rows, sink); });

@@ -47,6 +47,10 @@ std::vector<std::string> SplitNonBlankLines(std::string_view bytes);
 // Each row's record text followed by CR LF, handed to sink in pieces.
 void ForEachImagePiece(const records::RowList &rows, const io::ByteSink &sink);
 
+// The refusal of a save to path of a file that could not be opened again: over kMaxImageBytes,
+// or more non-blank lines than the row list holds. Nothing is written.
+std::optional<io::IoFailure> ReopenRefusal(const std::string &path, const records::RowList &rows);
+
 // The bytes ForEachImagePiece gives, joined.
 std::string ImageBytes(const records::RowList &rows);
 

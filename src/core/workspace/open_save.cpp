@@ -111,6 +111,10 @@ bool OpenDropped(Workspace &ws, port::FrontEnd &frontEnd, const std::string &pat
 
 SaveOutcome SaveToCurrentPath(Workspace &ws, port::FrontEnd &frontEnd)
 {
+    if (const auto refusal = ReopenRefusal(ws.CurrentPath, ws.Rows)) {
+        frontEnd.reportFailure(*refusal);
+        return false;
+    }
     if (!OutsideChangeAllowsSaving(ws, frontEnd))
         return SaveOutcome::Cancelled;
     SetStatus(ws, frontEnd, Activity::Saving);
