@@ -728,7 +728,7 @@ TEST_F(OpenSaveTest, SaveOfAFileThatCouldNotBeOpenedAgainIsRefused)
         ws.Rows = c.rows;
         ws.Modified = true;
         prompter.failures.clear();
-        const bool saved = Save_File(ws, prompter);
+        const bool saved = SaveToCurrentPath(ws, prompter) == SaveOutcome::Saved;
         EXPECT_EQ(saved, c.reason.empty());
         EXPECT_EQ(ws.Modified, !saved);
         EXPECT_EQ(folderEntries(), std::vector<std::string>{"a.hex"});

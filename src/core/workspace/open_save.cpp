@@ -113,7 +113,7 @@ SaveOutcome SaveToCurrentPath(Workspace &ws, port::FrontEnd &frontEnd)
 {
     if (const auto refusal = ReopenRefusal(ws.CurrentPath, ws.Rows)) {
         frontEnd.reportFailure(*refusal);
-        return false;
+        return SaveOutcome::Failed;
     }
     if (!OutsideChangeAllowsSaving(ws, frontEnd))
         return SaveOutcome::Cancelled;
