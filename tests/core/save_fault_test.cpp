@@ -100,24 +100,19 @@ SaveSeen EditAndSave(const std::string &target)
     return outcome;
 }
 
-// Root writes wherever it likes, so permission faults are tried by a child that has become an
-// unprivileged user; it sends the outcome back through a pipe.
-SaveSeen EditAndSaveUnprivileged(const std::string &target)
+// Runs work in a child that has become the unprivileged user nobody (root writes wherever it
+// likes) and hands back the text it returned; nullopt when the child did not report back.
+std::optional<std::string> AsNobodyReply(const std::function<std::string()> &work)
 {
-    if (!IsRoot())
-        return EditAndSave(target);
     int channel[2];
     if (::pipe(channel) != 0)
-        return {};
+        return std::nullopt;
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(channel[0]);
         if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
             ::_exit(3);
-        const SaveSeen outcome = EditAndSave(target);
-        const std::string reply = std::string(1, outcome.saved ? '1' : '0')
-            + (outcome.modified ? '1' : '0')
-            + static_cast<char>('0' + static_cast<int>(outcome.icon)) + outcome.message;
+        const std::string reply = work();
         const bool sent =
             ::write(channel[1], reply.data(), reply.size()) == static_cast<ssize_t>(reply.size());
         ::_exit(sent ? 0 : 4);
@@ -131,15 +126,30 @@ SaveSeen EditAndSaveUnprivileged(const std::string &target)
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return reply;
+}
+
+// Permission faults are tried by a child that has become an unprivileged user.
+SaveSeen EditAndSaveUnprivileged(const std::string &target)
+{
+    if (!IsRoot())
+        return EditAndSave(target);
+    const auto reply = AsNobodyReply([&target] {
+        const SaveSeen outcome = EditAndSave(target);
+        return std::string(1, outcome.saved ? '1' : '0') + (outcome.modified ? '1' : '0')
+            + static_cast<char>('0' + static_cast<int>(outcome.icon)) + outcome.message;
+    });
     SaveSeen outcome;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || reply.size() < 3) {
-        ADD_FAILURE() << "the unprivileged save did not report back, status " << status;
+    if (!reply || reply->size() < 3) {
+        ADD_FAILURE() << "the unprivileged save did not report back";
         return outcome;
     }
-    outcome.saved = reply[0] == '1';
-    outcome.modified = reply[1] == '1';
-    outcome.icon = static_cast<Icon>(reply[2] - '0');
-    outcome.message = reply.substr(3);
+    outcome.saved = (*reply)[0] == '1';
+    outcome.modified = (*reply)[1] == '1';
+    outcome.icon = static_cast<Icon>((*reply)[2] - '0');
+    outcome.message = reply->substr(3);
     return outcome;
 }
 
@@ -924,38 +934,19 @@ constexpr std::uint32_t kNoId = 0xFFFFFFFF;
 // Runs save in a child that has become nobody and hands back what it returned.
 std::optional<IoFailure> AsNobody(const std::function<std::optional<IoFailure>()> &save)
 {
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return IoFailure{"", "no pipe", IoAction::Save};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-            ::_exit(3);
+    const auto reply = AsNobodyReply([&save] {
         const auto failure = save();
-        const std::string reply = failure ? std::to_string(static_cast<int>(failure->kind))
-                + failure->path + "\n" + failure->reason
-                                          : std::string();
-        const bool sent =
-            ::write(channel[1], reply.data(), reply.size()) == static_cast<ssize_t>(reply.size());
-        ::_exit(sent ? 0 : 4);
-    }
-    ::close(channel[1]);
-    std::string reply;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(channel[0], buffer, sizeof buffer)) > 0)
-        reply.append(buffer, static_cast<std::size_t>(n));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return failure ? std::to_string(static_cast<int>(failure->kind)) + failure->path + "\n"
+                + failure->reason
+                       : std::string();
+    });
+    if (!reply)
         return IoFailure{"", "the child did not report back", IoAction::Save};
-    if (reply.empty())
+    if (reply->empty())
         return std::nullopt;
-    const auto newline = reply.find('\n');
-    return IoFailure{reply.substr(1, newline - 1), reply.substr(newline + 1), IoAction::Save,
-        static_cast<IoFailureKind>(reply[0] - '0')};
+    const auto newline = reply->find('\n');
+    return IoFailure{reply->substr(1, newline - 1), reply->substr(newline + 1), IoAction::Save,
+        static_cast<IoFailureKind>((*reply)[0] - '0')};
 }
 
 } // namespace

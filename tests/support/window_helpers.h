@@ -6,9 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <QtTest>
 
 namespace tarnwick::testing {
 
@@ -19,6 +23,23 @@ template <typename T> T *Child(const QObject *parent, const char *name)
     if (!widget)
         qFatal("no control %s", name);
     return widget;
+}
+
+// Opens the menu on the window's menu bar and clicks its item, as a user does with the mouse.
+inline void ChooseFromMenu(QMainWindow &window, const char *menuName, const char *item)
+{
+    QMenuBar *bar = window.menuBar();
+    auto *menu = Child<QMenu>(&window, menuName);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QTRY_VERIFY(menu->isVisible());
+    QAction *action = nullptr;
+    for (QAction *candidate : menu->actions()) {
+        if (candidate->text() == QLatin1String(item))
+            action = candidate;
+    }
+    QVERIFY2(action, item);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    QTRY_VERIFY(!menu->isVisible());
 }
 
 // What the main window's status line shows now.

@@ -118,18 +118,7 @@ void ChipTest::open(const QStringList &records)
 
 void ChipTest::chooseFromMenu(const char *item)
 {
-    QMenuBar *bar = m_window->menuBar();
-    auto *menu = Child<QMenu>(m_window.get(), "Chip");
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    QTRY_VERIFY(menu->isVisible());
-    QAction *action = nullptr;
-    for (QAction *candidate : menu->actions()) {
-        if (candidate->text() == QLatin1String(item))
-            action = candidate;
-    }
-    QVERIFY2(action, item);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-    QTRY_VERIFY(!menu->isVisible());
+    tarnwick::testing::ChooseFromMenu(*m_window, "Chip", item);
 }
 
 void ChipTest::choosingAChipReadsTheConfigurationAgain_data()
