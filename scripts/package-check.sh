@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the two Debian packages, tarnwick-cli and tarnwick, and checks what they hold: their
-# files, their declared dependencies (tarnwick-cli none of Qt), lintian, the AppStream metadata,
-# the desktop entry, the icons, the file type, the man pages, and that the program in them starts
-# on a sample image and leaves on Ctrl+Q.
+# files, their declared dependencies (tarnwick-cli none of Qt), that both programs are hardened
+# (hardening-check), lintian, the AppStream metadata, the desktop entry, the icons, the file type,
+# the man pages, and that the program in them starts on a sample image and leaves on Ctrl+Q.
 #   scripts/package-check.sh            checks the packages without installing them
 #   scripts/package-check.sh --install  also installs them with apt-get in turn (tarnwick-cli
 #                                       alone, then tarnwick), checks the installed programs, and
@@ -19,9 +19,10 @@ esac
 
 scripts/setup.sh
 source scripts/lib/packages.sh
-# dpkg-shlibdeps finds the run-time dependencies; the rest serve the checks below.
+# dpkg-shlibdeps finds the run-time dependencies; the rest serve the checks below (devscripts
+# brings hardening-check).
 ensure_packages dpkg-dev desktop-file-utils shared-mime-info groff-base xvfb xauth xdotool lintian \
-    appstream
+    appstream devscripts
 
 build_dir="$(realpath "${TARNWICK_BUILD_DIR:-build}")"
 rm -f "$build_dir"/tarnwick*.deb
@@ -73,6 +74,31 @@ for file in "${expected[@]}"; do
 done
 grep -q '^/usr/bin/tarnwick-cli$' <<<"$listing" && fail "tarnwick holds tarnwick-cli too"
 pass "dpkg-deb -c lists ${#cli_expected[@]} + ${#expected[@]} expected files"
+
+# Hardening, as the packages hold the programs (stripped): position-independent, a stack protector,
+# libc calls checked for size, relocations read-only and bound at start. For fortify,
+# hardening-check counts only the __*_chk functions: it says "unknown" where the program calls none
+# of the functions that have one, and "no" where every such call has a size known only at run time
+# (tarnwick-cli: its reads and copies go into buffers sized as it runs, and libstdc++, linked in,
+# was built without). There the program must still import one of glibc's fortified entry points,
+# which only a fortified build calls (__open_2: an open whose flags are checked as it runs).
+for program in tarnwick-cli tarnwick; do
+    report=$(hardening-check "$root/usr/bin/$program" 2>&1) || true
+    weak=$(grep -E '^ (Position Independent Executable|Stack protected|Read-only relocations|Immediate binding):' <<<"$report" |
+        grep -v ': yes$' || true)
+    fortify=$(sed -n 's/^ Fortify Source functions: //p' <<<"$report")
+    fortified=$(nm -D --undefined-only "$root/usr/bin/$program" | awk '{print $2}' |
+        grep -E '^__[a-z0-9_]+(_chk|_2)(@|$)' | cut -d@ -f1 | sort -u | paste -sd' ' || true)
+    case "$fortify" in
+    yes*|unknown*) ;;
+    *) [ -n "$fortified" ] || weak+=$'\n'" Fortify Source functions: $fortify, and no fortified call imported" ;;
+    esac
+    if [ -n "$weak" ]; then
+        fail "hardening-check $program:"$'\n'"$weak"
+    else
+        pass "hardening-check $program: PIE, stack protector, RELRO, bind-now; fortify: $fortify (imports: ${fortified:-none})"
+    fi
+done
 
 # tarnwick-cli links no Qt: neither its Depends nor its binary may name it.
 cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
