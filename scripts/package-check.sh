@@ -50,18 +50,21 @@ files_of() { dpkg-deb -c "$1" | awk '{print $6}' | sed 's|^\./|/|'; }
 cli_listing=$(files_of "$cli_deb")
 listing=$(files_of "$deb")
 
-# Files: each program with its man page, copyright and changelog in its own package; the entry,
-# the AppStream metadata, the file type, the icons and the samples with the window program.
+# Files: each program with its man page, copyright and changelog in its own package; the
+# completions and the samples with tarnwick-cli; the entry, the AppStream metadata, the file type
+# and the icons with the window program.
 cli_expected=(/usr/bin/tarnwick-cli /usr/share/man/man1/tarnwick-cli.1.gz
               /usr/share/doc/tarnwick-cli/copyright /usr/share/doc/tarnwick-cli/changelog.gz
               /usr/share/bash-completion/completions/tarnwick-cli
-              /usr/share/zsh/vendor-completions/_tarnwick-cli)
+              /usr/share/zsh/vendor-completions/_tarnwick-cli
+              /usr/share/doc/tarnwick-cli/examples/blink-inhx8m.hex
+              /usr/share/doc/tarnwick-cli/examples/blink-inhx16.hex
+              /usr/share/doc/tarnwick-cli/examples/faulty-inhx8m.hex)
 expected=(/usr/bin/tarnwick /usr/share/man/man1/tarnwick.1.gz
           /usr/share/doc/tarnwick/copyright /usr/share/doc/tarnwick/changelog.gz
           /usr/share/applications/tarnwick.desktop /usr/share/mime/packages/tarnwick.xml
           /usr/share/metainfo/io.github.tarnwick.Tarnwick.metainfo.xml
-          /usr/share/icons/hicolor/scalable/apps/tarnwick.svg
-          /usr/share/doc/tarnwick/examples/blink-inhx8m.hex)
+          /usr/share/icons/hicolor/scalable/apps/tarnwick.svg)
 icon_sizes=(16 22 24 32 48 64 128 256)
 for size in "${icon_sizes[@]}"; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/tarnwick.png")
@@ -217,7 +220,7 @@ window_check() {
         if kill -0 "$pid" 2>/dev/null; then kill "$pid"; echo "still open after Ctrl+Q"; exit 1; fi
         wait "$pid"' _ "$program" "$image"
 }
-if output=$(window_check "$root/usr/bin/tarnwick" "$root/usr/share/doc/tarnwick/examples/blink-inhx8m.hex" 2>&1); then
+if output=$(window_check "$root/usr/bin/tarnwick" "$root/usr/share/doc/tarnwick-cli/examples/blink-inhx8m.hex" 2>&1); then
     pass "the packaged program opens a sample and leaves on Ctrl+Q"
 else
     fail "the packaged program: $output"
@@ -247,7 +250,7 @@ if $install; then
         [ -f /usr/share/mime/text/x-hex.xml ] && pass "the system knows text/x-hex" ||
             fail "the file type was not registered"
         man -w tarnwick >/dev/null && pass "man tarnwick" || fail "man -w tarnwick"
-        if output=$(cd / && window_check tarnwick /usr/share/doc/tarnwick/examples/blink-inhx16.hex 2>&1); then
+        if output=$(cd / && window_check tarnwick /usr/share/doc/tarnwick-cli/examples/blink-inhx16.hex 2>&1); then
             pass "the installed tarnwick opens a sample and leaves on Ctrl+Q"
         else
             fail "the installed tarnwick: $output"
