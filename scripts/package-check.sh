@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the two Debian packages, tarnwick-cli and tarnwick, and checks what they hold: their
 # files, their declared dependencies (tarnwick-cli none of Qt), that both programs are hardened
-# (hardening-check), lintian, the AppStream metadata, the desktop entry, the icons, the file type,
-# the man pages, and that the program in them starts on a sample image and leaves on Ctrl+Q.
+# (hardening-check), that a second build in another folder gives the same packages byte for byte,
+# lintian, the AppStream metadata, the desktop entry, the icons, the file type, the man pages, and
+# that the program in them starts on a sample image and leaves on Ctrl+Q.
 #   scripts/package-check.sh            checks the packages without installing them
 #   scripts/package-check.sh --install  also installs them with apt-get in turn (tarnwick-cli
 #                                       alone, then tarnwick), checks the installed programs, and
@@ -24,10 +25,20 @@ source scripts/lib/packages.sh
 ensure_packages dpkg-dev desktop-file-utils shared-mime-info groff-base xvfb xauth xdotool lintian \
     appstream devscripts
 
+# Every file in the packages carries the time of the last commit, so packages made from the same
+# commit are the same bytes whenever they are made.
+SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
+export SOURCE_DATE_EPOCH
+
+# make_packages BUILD_DIR: the two packages from a configured and built folder.
+make_packages() {
+    rm -f "$1"/tarnwick*.deb
+    (cd "$1" && cpack -G DEB >"$1/cpack.log" 2>&1) ||
+        { cat "$1/cpack.log" >&2; echo "cpack failed" >&2; exit 1; }
+}
+
 build_dir="$(realpath "${TARNWICK_BUILD_DIR:-build}")"
-rm -f "$build_dir"/tarnwick*.deb
-(cd "$build_dir" && cpack -G DEB >"$build_dir/cpack.log" 2>&1) ||
-    { cat "$build_dir/cpack.log" >&2; echo "cpack failed" >&2; exit 1; }
+make_packages "$build_dir"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
 cli_deb="$build_dir/tarnwick-cli_${version}_${arch}.deb"
@@ -102,6 +113,34 @@ for program in tarnwick-cli tarnwick; do
         pass "hardening-check $program: PIE, stack protector, RELRO, bind-now; fortify: $fortify (imports: ${fortified:-none})"
     fi
 done
+
+# Reproducible: the same source copied to another folder and built there under another name gives
+# the same packages, byte for byte. Only the programs and what the packages hold are built.
+other="$work/elsewhere/tarnwick-copy"
+mkdir -p "$other"
+git ls-files -z --cached --others --exclude-standard |
+    tar --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$other"
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+if (cd "$other" && cmake --preset "${TARNWICK_PRESET:-default}" -B "$other/out" \
+        -DCMAKE_BUILD_TYPE="$build_type" -DCMAKE_CXX_COMPILER="$compiler" \
+        -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_BENCHMARKS=OFF -DTARNWICK_BUILD_FUZZERS=OFF &&
+    cmake --build "$other/out" --parallel "${TARNWICK_JOBS:-$(nproc)}") >"$work/other.log" 2>&1; then
+    make_packages "$other/out"
+    for package in "$cli_deb" "$deb"; do
+        copy="$other/out/$(basename "$package")"
+        if cmp -s "$package" "$copy"; then
+            pass "$(basename "$package") built in $other/out is the same, byte for byte"
+        else
+            # Name what differs: the archive's members or the files inside.
+            rm -rf "$work/a" "$work/b"
+            dpkg-deb -R "$package" "$work/a" && dpkg-deb -R "$copy" "$work/b"
+            fail "$(basename "$package") differs when built in another folder: $(cmp "$package" "$copy" 2>&1)"$'\n'"$(diff -rq "$work/a" "$work/b" 2>&1)"
+        fi
+    done
+else
+    fail "the build in another folder: $(tail -5 "$work/other.log")"
+fi
 
 # tarnwick-cli links no Qt: neither its Depends nor its binary may name it.
 cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
