@@ -2,7 +2,9 @@
 # (dpkg-buildflags with hardening=+all): a stack protector, libc calls checked against the sizes
 # the compiler knows (which needs optimisation), format strings that cannot be an argument,
 # relocations made read-only and bound at start, and position-independent programs (Debian's gcc
-# does that by default; Qt asks for it too). The sanitized build goes without: it checks more.
+# does that by default). Code that uses Qt gets -fPIC from Qt's targets after these options, which
+# wins, as a Qt built with reduce-relocations requires. The sanitized build goes without: it
+# checks more.
 set(tarnwick_optimised $<NOT:$<CONFIG:Debug>>)
 add_compile_options(
     $<${tarnwick_optimised}:-fstack-protector-strong>
