@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the two Debian packages, tarnwick-cli and tarnwick, and checks what they hold: their
-# files, their declared dependencies (tarnwick-cli none of Qt), lintian, the AppStream metadata,
-# the desktop entry, the icons, the file type, the man pages, and that the program in them starts
-# on a sample image and leaves on Ctrl+Q.
+# files, their declared dependencies (tarnwick-cli none of Qt), that both programs are hardened
+# (hardening-check), that a second build in another folder gives the same packages byte for byte,
+# lintian, the AppStream metadata, the desktop entry, the icons, the file type, the man pages, and
+# that the program in them starts on a sample image and leaves on Ctrl+Q.
 #   scripts/package-check.sh            checks the packages without installing them
 #   scripts/package-check.sh --install  also installs them with apt-get in turn (tarnwick-cli
 #                                       alone, then tarnwick), checks the installed programs, and
@@ -19,14 +20,25 @@ esac
 
 scripts/setup.sh
 source scripts/lib/packages.sh
-# dpkg-shlibdeps finds the run-time dependencies; the rest serve the checks below.
+# dpkg-shlibdeps finds the run-time dependencies; the rest serve the checks below (devscripts
+# brings hardening-check).
 ensure_packages dpkg-dev desktop-file-utils shared-mime-info groff-base xvfb xauth xdotool lintian \
-    appstream
+    appstream devscripts
+
+# Every file in the packages carries the time of the last commit, so packages made from the same
+# commit are the same bytes whenever they are made.
+SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
+export SOURCE_DATE_EPOCH
+
+# make_packages BUILD_DIR: the two packages from a configured and built folder.
+make_packages() {
+    rm -f "$1"/tarnwick*.deb
+    (cd "$1" && cpack -G DEB >"$1/cpack.log" 2>&1) ||
+        { cat "$1/cpack.log" >&2; echo "cpack failed" >&2; exit 1; }
+}
 
 build_dir="$(realpath "${TARNWICK_BUILD_DIR:-build}")"
-rm -f "$build_dir"/tarnwick*.deb
-(cd "$build_dir" && cpack -G DEB >"$build_dir/cpack.log" 2>&1) ||
-    { cat "$build_dir/cpack.log" >&2; echo "cpack failed" >&2; exit 1; }
+make_packages "$build_dir"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
 arch=$(dpkg --print-architecture)
 cli_deb="$build_dir/tarnwick-cli_${version}_${arch}.deb"
@@ -49,18 +61,21 @@ files_of() { dpkg-deb -c "$1" | awk '{print $6}' | sed 's|^\./|/|'; }
 cli_listing=$(files_of "$cli_deb")
 listing=$(files_of "$deb")
 
-# Files: each program with its man page, copyright and changelog in its own package; the entry,
-# the AppStream metadata, the file type, the icons and the samples with the window program.
+# Files: each program with its man page, copyright and changelog in its own package; the
+# completions and the samples with tarnwick-cli; the entry, the AppStream metadata, the file type
+# and the icons with the window program.
 cli_expected=(/usr/bin/tarnwick-cli /usr/share/man/man1/tarnwick-cli.1.gz
               /usr/share/doc/tarnwick-cli/copyright /usr/share/doc/tarnwick-cli/changelog.gz
               /usr/share/bash-completion/completions/tarnwick-cli
-              /usr/share/zsh/vendor-completions/_tarnwick-cli)
+              /usr/share/zsh/vendor-completions/_tarnwick-cli
+              /usr/share/doc/tarnwick-cli/examples/blink-inhx8m.hex
+              /usr/share/doc/tarnwick-cli/examples/blink-inhx16.hex
+              /usr/share/doc/tarnwick-cli/examples/faulty-inhx8m.hex)
 expected=(/usr/bin/tarnwick /usr/share/man/man1/tarnwick.1.gz
           /usr/share/doc/tarnwick/copyright /usr/share/doc/tarnwick/changelog.gz
           /usr/share/applications/tarnwick.desktop /usr/share/mime/packages/tarnwick.xml
           /usr/share/metainfo/io.github.tarnwick.Tarnwick.metainfo.xml
-          /usr/share/icons/hicolor/scalable/apps/tarnwick.svg
-          /usr/share/doc/tarnwick/examples/blink-inhx8m.hex)
+          /usr/share/icons/hicolor/scalable/apps/tarnwick.svg)
 icon_sizes=(16 22 24 32 48 64 128 256)
 for size in "${icon_sizes[@]}"; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/tarnwick.png")
@@ -73,6 +88,59 @@ for file in "${expected[@]}"; do
 done
 grep -q '^/usr/bin/tarnwick-cli$' <<<"$listing" && fail "tarnwick holds tarnwick-cli too"
 pass "dpkg-deb -c lists ${#cli_expected[@]} + ${#expected[@]} expected files"
+
+# Hardening, as the packages hold the programs (stripped): position-independent, a stack protector,
+# libc calls checked for size, relocations read-only and bound at start. For fortify,
+# hardening-check counts only the __*_chk functions: it says "unknown" where the program calls none
+# of the functions that have one, and "no" where every such call has a size known only at run time
+# (tarnwick-cli: its reads and copies go into buffers sized as it runs, and libstdc++, linked in,
+# was built without). There the program must still import one of glibc's fortified entry points,
+# which only a fortified build calls (__open_2: an open whose flags are checked as it runs).
+for program in tarnwick-cli tarnwick; do
+    report=$(hardening-check "$root/usr/bin/$program" 2>&1) || true
+    weak=$(grep -E '^ (Position Independent Executable|Stack protected|Read-only relocations|Immediate binding):' <<<"$report" |
+        grep -v ': yes$' || true)
+    fortify=$(sed -n 's/^ Fortify Source functions: //p' <<<"$report")
+    fortified=$(nm -D --undefined-only "$root/usr/bin/$program" | awk '{print $2}' |
+        grep -E '^__[a-z0-9_]+(_chk|_2)(@|$)' | cut -d@ -f1 | sort -u | paste -sd' ' || true)
+    case "$fortify" in
+    yes*|unknown*) ;;
+    *) [ -n "$fortified" ] || weak+=$'\n'" Fortify Source functions: $fortify, and no fortified call imported" ;;
+    esac
+    if [ -n "$weak" ]; then
+        fail "hardening-check $program:"$'\n'"$weak"
+    else
+        pass "hardening-check $program: PIE, stack protector, RELRO, bind-now; fortify: $fortify (imports: ${fortified:-none})"
+    fi
+done
+
+# Reproducible: the same source copied to another folder and built there under another name gives
+# the same packages, byte for byte. Only the programs and what the packages hold are built.
+other="$work/elsewhere/tarnwick-copy"
+mkdir -p "$other"
+git ls-files -z --cached --others --exclude-standard |
+    tar --null -T - --ignore-failed-read -cf - 2>/dev/null | tar -xf - -C "$other"
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$build_dir/CMakeCache.txt")
+if (cd "$other" && cmake --preset "${TARNWICK_PRESET:-default}" -B "$other/out" \
+        -DCMAKE_BUILD_TYPE="$build_type" -DCMAKE_CXX_COMPILER="$compiler" \
+        -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_BENCHMARKS=OFF -DTARNWICK_BUILD_FUZZERS=OFF &&
+    cmake --build "$other/out" --parallel "${TARNWICK_JOBS:-$(nproc)}") >"$work/other.log" 2>&1; then
+    make_packages "$other/out"
+    for package in "$cli_deb" "$deb"; do
+        copy="$other/out/$(basename "$package")"
+        if cmp -s "$package" "$copy"; then
+            pass "$(basename "$package") built in $other/out is the same, byte for byte"
+        else
+            # Name what differs: the archive's members or the files inside.
+            rm -rf "$work/a" "$work/b"
+            dpkg-deb -R "$package" "$work/a" && dpkg-deb -R "$copy" "$work/b"
+            fail "$(basename "$package") differs when built in another folder: $(cmp "$package" "$copy" 2>&1)"$'\n'"$(diff -rq "$work/a" "$work/b" 2>&1)"
+        fi
+    done
+else
+    fail "the build in another folder: $(tail -5 "$work/other.log")"
+fi
 
 # tarnwick-cli links no Qt: neither its Depends nor its binary may name it.
 cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
@@ -191,7 +259,7 @@ window_check() {
         if kill -0 "$pid" 2>/dev/null; then kill "$pid"; echo "still open after Ctrl+Q"; exit 1; fi
         wait "$pid"' _ "$program" "$image"
 }
-if output=$(window_check "$root/usr/bin/tarnwick" "$root/usr/share/doc/tarnwick/examples/blink-inhx8m.hex" 2>&1); then
+if output=$(window_check "$root/usr/bin/tarnwick" "$root/usr/share/doc/tarnwick-cli/examples/blink-inhx8m.hex" 2>&1); then
     pass "the packaged program opens a sample and leaves on Ctrl+Q"
 else
     fail "the packaged program: $output"
@@ -221,7 +289,7 @@ if $install; then
         [ -f /usr/share/mime/text/x-hex.xml ] && pass "the system knows text/x-hex" ||
             fail "the file type was not registered"
         man -w tarnwick >/dev/null && pass "man tarnwick" || fail "man -w tarnwick"
-        if output=$(cd / && window_check tarnwick /usr/share/doc/tarnwick/examples/blink-inhx16.hex 2>&1); then
+        if output=$(cd / && window_check tarnwick /usr/share/doc/tarnwick-cli/examples/blink-inhx16.hex 2>&1); then
             pass "the installed tarnwick opens a sample and leaves on Ctrl+Q"
         else
             fail "the installed tarnwick: $output"

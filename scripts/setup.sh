@@ -1,15 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing (Debian packages), then configures and builds into build/
-# (with --packages-only, only installs). TARNWICK_PRESET=ci builds with warnings as errors.
-# Safe to run again: installed packages are skipped and the build is incremental.
+# Installs what is missing (Debian packages) for the programs and for every test, then configures
+# and builds everything into build/ (with --packages-only, only installs). TARNWICK_PRESET=ci
+# builds with warnings as errors. Safe to run again: installed packages are skipped and the build
+# is incremental. scripts/run.sh needs less: it installs and builds only the two programs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ clang libclang-rt-dev llvm qt6-base-dev qt6-qpa-plugins libgtest-dev
-          libgmock-dev libbenchmark-dev fonts-dejavu-core fontconfig xvfb xauth librsvg2-bin
-          libcli11-dev nlohmann-json3-dev zsh libxcb1-dev openbox x11-utils)
 source scripts/lib/packages.sh
-ensure_packages "${packages[@]}"
+ensure_packages "${window_packages[@]}" "${test_packages[@]}"
 
 [ "${1:-}" = "--packages-only" ] && exit 0
 

@@ -645,7 +645,8 @@ TEST_F(SaveFaultTest, SignalDuringSaveLeavesTheOldFile)
                 sigemptyset(&held);
                 sigaddset(&held, c.signal);
                 ::sigprocmask(SIG_BLOCK, &held, &before);
-                (void)::write(ready[1], "r", 1);
+                if (::write(ready[1], "r", 1) != 1)
+                    ::_exit(3); // the parent then reads no byte and says so
                 ::sigsuspend(&before);
                 ::sigprocmask(SIG_SETMASK, &before, nullptr);
                 sink(std::string(100000, 'M'));
