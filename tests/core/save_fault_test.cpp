@@ -1133,7 +1133,9 @@ TEST_F(SaveFaultTest, ConcurrentInPlaceSavesTakeTurns)
             if (children[i] == 0) {
                 ::close(go[1]);
                 char byte;
-                (void)::read(go[0], &byte, 1); // both start when the pipe closes
+                // Both start when the pipe closes: the read ends then, with or without a byte.
+                const ssize_t started = ::read(go[0], &byte, 1);
+                (void)started;
                 ::_exit(WriteFileAtomic((i ? other : file).string(), images[i]) ? 2 : 0);
             }
         }
