@@ -119,7 +119,9 @@ const Job kJobs[] = {
                 state.PauseTiming();
                 ws = opened; // reuses the rows' storage: no row is freed while timed
                 state.ResumeTiming();
-                transform::MovePin(ws, prompter, (opened.IoPin + 1) % workspace::kNoPin);
+                // Moved whatever port B is written from, so every image measures a whole move.
+                transform::MovePin(ws, prompter, (opened.IoPin + 1) % workspace::kNoPin,
+                    transform::Unproven::Move);
                 benchmark::DoNotOptimize(ws.Rows);
             }
         }},

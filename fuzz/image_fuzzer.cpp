@@ -1,4 +1,5 @@
 // Takes any bytes as an image file down the road a user takes: read, list, verify, save.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -252,16 +253,25 @@ std::vector<std::string> Words(std::string_view record, Layout layout)
     return words;
 }
 
-// Pin relocation to every pin: labels kept, rows after the program untouched, still clean, and
-// moving to the pin in force changes no word but masks of other pins.
+// Pin relocation to every pin, proven or not: labels kept, rows after the program untouched,
+// still clean; a move exchanges two pins, so moving to the pin in force changes nothing, moving
+// back gives every word back, and only port B bit instructions and MOVLW words change.
 void RelocateStep(const Road &road)
 {
     if (road.ws.IoPin == kNoPin)
         return;
     tarnwick::testing::ScriptedPrompter nobody;
+    const auto upper = [](std::string_view text) {
+        std::string copy(text);
+        for (char &c : copy)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return copy;
+    };
     for (int pin = 0; pin < kNoPin; ++pin) {
         Road moved = road;
-        tarnwick::transform::MovePin(moved.ws, nobody, pin);
+        const auto outcome = tarnwick::transform::MovePin(
+            moved.ws, nobody, pin, tarnwick::transform::Unproven::Move);
+        Require(outcome.moved, "a forced move always moves");
         CheckLabels(moved);
         for (std::size_t rowIndex = static_cast<std::size_t>(road.ws.LastProgramRow);
              rowIndex < road.ws.Rows.size(); ++rowIndex)
@@ -270,11 +280,15 @@ void RelocateStep(const Road &road)
         Workspace check = moved.ws;
         Verify(check);
         Require(check.Clean(), "a relocated image verifies clean");
-        Road again = moved;
-        tarnwick::transform::MovePin(again.ws, nobody, pin);
-        Require(again.ws.Rows == moved.ws.Rows, "relocating twice to one pin is relocating once");
-        if (pin != road.ws.IoPin)
-            continue;
+        if (pin == road.ws.IoPin)
+            Require(moved.ws.Rows == road.ws.Rows, "moving to the pin in force changes nothing");
+        Road back = moved;
+        tarnwick::transform::MovePin(
+            back.ws, nobody, road.ws.IoPin, tarnwick::transform::Unproven::Move);
+        for (std::size_t rowIndex = 0; rowIndex < road.ws.Rows.size(); ++rowIndex)
+            Require(upper(back.ws.Rows[rowIndex]) == upper(road.ws.Rows[rowIndex])
+                    || back.ws.Rows[rowIndex] == road.ws.Rows[rowIndex],
+                "moving there and back gives every word back");
         for (int rowIndex = 0; rowIndex < road.ws.LastProgramRow; ++rowIndex) {
             const auto before = Words(
                 RecordText(road.ws.Rows[static_cast<std::size_t>(rowIndex)]), road.ws.FileFormat);
@@ -282,20 +296,13 @@ void RelocateStep(const Road &road)
                 RecordText(moved.ws.Rows[static_cast<std::size_t>(rowIndex)]), road.ws.FileFormat);
             Require(before.size() == after.size(), "relocation keeps every word");
             for (std::size_t w = 0; w < before.size(); ++w) {
-                const bool mask = before[w].size() == 4 && before[w].compare(0, 2, "30") == 0
-                    && w + 1 < before.size() && before[w + 1] == "0066";
-                const bool bitInstruction = tarnwick::records::PortBBitPin(before[w]).has_value();
-                if (mask)
+                if (before[w] == after[w])
                     continue;
-                // A bit instruction on another pin joins the pin in force; one on it stays.
                 const auto value = tarnwick::records::ReadHex(before[w]) & 0x3FFF;
-                if (bitInstruction)
-                    Require(((value & ~0x380u) | (static_cast<unsigned>(pin) << 7))
-                            == tarnwick::records::ReadHex(after[w]),
-                        "relocating to the pin in force moves only other pins' instructions");
-                else
-                    Require(
-                        before[w] == after[w], "relocating to the pin in force changes no word");
+                const bool bitInstruction = (value & 0x3000) == 0x1000 && (value & 0x7F) == 6;
+                const bool movlw = (value & 0x3C00) == 0x3000;
+                Require(
+                    bitInstruction || movlw, "only port B bit instructions and literals change");
             }
         }
     }

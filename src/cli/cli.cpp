@@ -47,7 +47,10 @@ constexpr const char *kUsage = R"(Usage: tarnwick-cli COMMAND [OPTIONS] ...
   convert IMAGE [--to INHX8M|INHX16] [-o OUT]
                                convert a clean image between INHX8M and INHX16; with --to,
                                only when it is in the other layout (else written unchanged)
-  pin IMAGE --to N [-o OUT]    move the firmware of a clean image to port B pin RB N (0-7)
+  pin IMAGE --to N [--force] [-o OUT]
+                               move the firmware of a clean image to port B pin RB N (0-7),
+                               exchanging the two pins; refused when port B is also written
+                               from computed values, unless --force
   config IMAGE [--osc LP|XT|HS|RC] [--wdt on|off] [--pwrt on|off] [--cp on|off]
          [--chip CHIP] [-o OUT]
                                rebuild the configuration word from its settings
@@ -126,6 +129,7 @@ struct Context
     Workspace ws;
     std::string image;                            // IMAGE as given, for headers and documents
     records::Chip chip = records::Chip::Pic16C84; // how the configuration word is read
+    bool force = false;                           // pin --force: move an unproven pin too
 
     std::string option(const std::string &name) const
     {
@@ -375,8 +379,19 @@ int Pin(Context &context)
     if (context.ws.IoPin == workspace::kNoPin)
         return Refuse(context, "no port B pin is driven in this image");
     const int pin = to[0] - '0';
-    if (pin != context.ws.IoPin)
-        transform::MovePin(context.ws, context.frontEnd, pin);
+    if (pin != context.ws.IoPin) {
+        const transform::PinMoveOutcome moved = transform::MovePin(context.ws, context.frontEnd,
+            pin, context.force ? transform::Unproven::Move : transform::Unproven::Refuse);
+        if (!moved.moved) {
+            std::string places;
+            for (const std::int64_t address : moved.computedWrites)
+                places += (places.empty() ? "" : ", ")
+                    + records::ToHex(static_cast<std::uint64_t>(address), 4);
+            return Refuse(context,
+                "port B is also written from computed values at " + places
+                    + ", so the pin may not move everywhere; --force moves it anyway");
+        }
+    }
     return WriteImage(context, kExitClean);
 }
 
@@ -411,8 +426,10 @@ int Config(Context &context)
         settings.CFG_WDT = context.option("--wdt") == "on";
     if (context.options.count("--pwrt"))
         settings.CFG_PWRT = context.option("--pwrt") == "on";
-    if (context.options.count("--cp"))
+    if (context.options.count("--cp")) { // else a mixed protection field is kept
         settings.CFG_CP = context.option("--cp") == "on";
+        settings.CpKeptFrom.reset();
+    }
     editing::ConfirmConfigEdit(ws, context.frontEnd, edit, settings);
     editing::AfterEditorClosed(ws, editing::Editor::Config);
     const int status = WriteImage(context, kExitClean);
@@ -632,6 +649,7 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
         std::map<std::string, std::string> values;
         std::vector<CLI::Option *> options;
         bool json = false;
+        bool force = false;
     };
     std::map<std::string, Bound> bound;
     for (const Command &command : commands) {
@@ -662,6 +680,9 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
         }
         if (command.json)
             sub->add_flag("--json", slot.json, "print one JSON document per image");
+        if (command.run == Pin)
+            sub->add_flag("--force", slot.force,
+                "move even when port B is also written from computed values");
     }
 
     // A key may itself start with "-", so the converter commands read every argument but the
@@ -706,6 +727,7 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
 
     Context context{{}, {}, slot.json, out, err, StderrFrontEnd(err), {}, {}, {}};
     context.frontEnd.quiet = slot.json;
+    context.force = slot.force;
     for (std::size_t i = 0; i < command.positionals.size(); ++i) {
         if (slot.positionals[i].empty())
             context.args.push_back(slot.single[i]);

@@ -89,6 +89,13 @@ ConfigForm::ConfigForm(workspace::Workspace &ws, port::FrontEnd &frontEnd, int r
     m_edit = editing::LoadConfigEditor(m_ws, m_frontEnd, rowIndex);
     QApplication::beep();
     m_cp->setChecked(m_edit.settings.CFG_CP);
+    if (m_edit.settings.CpKeptFrom) {
+        // A mixed protection field shows partially checked and is kept bit for bit
+        // until the box is clicked; from then on it toggles between on and off only.
+        m_cp->setTristate(true);
+        m_cp->setCheckState(Qt::PartiallyChecked);
+        connect(m_cp, &QCheckBox::clicked, m_cp, [box = m_cp] { box->setTristate(false); });
+    }
     m_pwrt->setChecked(m_edit.settings.CFG_PWRT);
     m_wdt->setChecked(m_edit.settings.CFG_WDT);
     m_osc->setEditText(Latin1(m_edit.settings.CFG_OSC));
@@ -118,8 +125,10 @@ editing::ConfigSettings ConfigForm::settingsShown() const
 {
     editing::ConfigSettings settings;
     settings.CFG_OSC = m_osc->currentText().toLatin1().toStdString();
-    // A box counts as ticked in any state but clear.
+    // A box counts as ticked in any state but clear; a partially checked CP keeps a mixed field.
     settings.CFG_CP = m_cp->checkState() != Qt::Unchecked;
+    if (m_cp->checkState() == Qt::PartiallyChecked)
+        settings.CpKeptFrom = m_edit.settings.CpKeptFrom;
     settings.CFG_PWRT = m_pwrt->checkState() != Qt::Unchecked;
     settings.CFG_WDT = m_wdt->checkState() != Qt::Unchecked;
     return settings;

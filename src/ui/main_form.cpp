@@ -117,6 +117,9 @@ void MainForm::buildWindow()
         QStringLiteral("07")});
     PlaceTwips(m_ioPin, 2040, 2160, 855, 345);
     connect(m_ioPin, &QComboBox::activated, this, &MainForm::IO_PIN_Click);
+    // A wheel turn over the box would pick the next pin and ask to move the firmware: only a
+    // click on the open list or a key chooses a pin.
+    m_ioPin->installEventFilter(this);
 
     label("CP", 4200, 960, 900);
     label("PWRT", 4200, 1320, 900);
@@ -254,7 +257,11 @@ void MainForm::refreshFromState()
     SetTextIfChanged(m_idWords, shown.IDWords);
     if (m_cfgOsc->currentText() != shown.CFG_OSC)
         m_cfgOsc->setEditText(shown.CFG_OSC);
-    m_cfgCp->setChecked(shown.CFG_CP);
+    // A mixed protection field shows partially checked, beside its "CP mixed" caption.
+    m_cfgCp->setTristate(shown.CpMixed);
+    m_cfgCp->setCheckState(shown.CpMixed ? Qt::PartiallyChecked
+            : shown.CFG_CP               ? Qt::Checked
+                                         : Qt::Unchecked);
     m_cfgPwrt->setChecked(shown.CFG_PWRT);
     m_cfgWdt->setChecked(shown.CFG_WDT);
     {
@@ -355,6 +362,10 @@ bool MainForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_client && event->type() == QEvent::Resize)
         layOutRoom();
+    if (watched == m_ioPin && event->type() == QEvent::Wheel) {
+        event->ignore();
+        return true;
+    }
     if (watched == m_listFile && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !QApplication::activeModalWidget()) {

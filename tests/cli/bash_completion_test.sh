@@ -30,7 +30,7 @@ check "--help|--version" tarnwick-cli --
 check "--json" tarnwick-cli verify --j
 check "--cp|--help|--json|--osc|--pwrt|--wdt" tarnwick-cli config x.hex --
 check "--help|--json|--to|-o" tarnwick-cli convert x.hex -
-check "--help|--json|--to|-o" tarnwick-cli pin x.hex -
+check "--force|--help|--json|--to|-o" tarnwick-cli pin x.hex -
 check "--cp|--help|--json|--osc|--pwrt|--wdt|-o" tarnwick-cli config x.hex -
 check "INHX16|INHX8M" tarnwick-cli convert x.hex --to ""
 check "INHX16" tarnwick-cli convert x.hex --to = INHX1

@@ -274,6 +274,9 @@ TEST_F(CliTest, RefusedCommandsLeaveTheOutputUntouched)
         {{"convert", example("faulty-inhx8m.hex"), "-o", out}, "Row 0002  Crc must be 88"},
         {{"pin", example("faulty-inhx8m.hex"), "--to", "1", "-o", out}, "Row 0003  : expected"},
         {{"pin", write("nopin.hex", ":00000001FF\n"), "--to", "1", "-o", out}, "no port B pin"},
+        {{"pin", gpasm("pin-table-inhx8m.hex"), "--to", "5", "-o", out},
+            "tarnwick-cli: port B is also written from computed values at 000C, so the pin may "
+            "not move everywhere; --force moves it anyway\n"},
         {{"config", write("noconfig.hex", ":00000001FF\n"), "-o", out}, "no configuration record"},
         {{"config", write("short.hex", ":012007003F\n:00000001FF\n"), "-o", out},
             "whole data word"},
@@ -455,6 +458,59 @@ TEST_F(CliTest, PinMovesTheMaskSetWithMovwf)
         ":010000002805D2\r\n:040004000009168330DF0086C1\r\n"
         ":0800080012831686200E1286200E280930FF008CDF\r\n"
         ":06001000008D0B8D28110B8C28100008B5\r\n:012007003FF9A0\r\n:00000001FF\r\n");
+}
+
+TEST_F(CliTest, ConfigKeepsAMixedProtectionFieldUnlessToldOtherwise)
+{
+    // A PicBasic Pro image's word 3F75 read with the PIC16F84A rules, bits 13-4
+    // disagreeing.
+    const std::string image = write("picbasic.hex",
+        ":02000000168313034F\n:042000000001000200030004D2\n:012007003F7524\n"
+        ":022100000012003497\n:00000001FF\n");
+    struct Case
+    {
+        std::vector<std::string> options;
+        std::string record;
+    };
+    const Case cases[] = {
+        {{}, ":012007003F7524"},               // the record stays
+        {{"--wdt", "off"}, ":012007003F7128"}, // only bit 2 differs
+        {{"--cp", "on"}, ":012007000005D3"},   // all of bits 13-4 clear
+        {{"--cp", "off"}, ":012007003FF5A4"},  // all of them set
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.record);
+        std::vector<std::string> args = {"config", image, "--chip", "16f84a"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const Result result = run(args);
+        EXPECT_EQ(result.status, 0);
+        EXPECT_NE(result.out.find("\r\n" + c.record + "\r\n"), std::string::npos) << result.out;
+    }
+    // The PIC16C84 rules are as they were: bits 13-5 cleared.
+    EXPECT_NE(run({"config", image}).out.find("\r\n:012007000015C3\r\n"), std::string::npos);
+}
+
+TEST_F(CliTest, PinMovesAProgramWritingPortBFromATableOnlyWithForce)
+{
+    // MOVWF PORTB at 000C writes what a table call returned: refused, then moved with --force.
+    const std::string image = gpasm("pin-table-inhx8m.hex");
+    const Result refused = run({"pin", image, "--to", "5"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.out, "");
+    const Result json = run({"pin", "--json", image, "--to", "5"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_NE(json.err.find("\"refusal\":\"port B is also written from computed values at 000C"),
+        std::string::npos)
+        << json.err;
+
+    const std::string out = (m_dir / "forced.hex").string();
+    const Result forced = run({"pin", image, "--to", "5", "--force", "-o", out});
+    EXPECT_EQ(forced.status, 0) << forced.err;
+    EXPECT_EQ(forced.err, "");
+    const Result info = run({"info", out});
+    EXPECT_NE(info.out.find("I/O pin: RB5\n"), std::string::npos) << info.out;
+    // Its bit instructions and its TRIS mask moved; the table's values could not.
+    EXPECT_NE(Slurp(out), Slurp(image));
 }
 
 TEST_F(CliTest, KeyCommandsRunTheConverterChecks)

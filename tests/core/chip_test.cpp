@@ -1,6 +1,9 @@
 // The chip setting: each chip's configuration word read and written, and a change of chip.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 #include "core/editing/config_word.h"
 #include "core/editing/editors.h"
 #include "core/records/chip.h"
@@ -292,6 +295,7 @@ TEST(ConfigEditor, OkWritesTheChipsWordAndVerificationReadsItBack)
         const ConfigEdit edit = LoadConfigEditor(ws, frontEnd, 2);
         ConfigSettings settings = edit.settings;
         settings.CFG_CP = c.cp;
+        settings.CpKeptFrom.reset(); // the protection set as the case says, mixed or not
         settings.CFG_PWRT = c.pwrt;
         ConfirmConfigEdit(ws, frontEnd, edit, settings);
         AfterEditorClosed(ws, Editor::Config);
@@ -302,4 +306,35 @@ TEST(ConfigEditor, OkWritesTheChipsWordAndVerificationReadsItBack)
         EXPECT_EQ(ws.Facts.config()->powerUpTimer, c.pwrt);
         EXPECT_EQ(ShownSettings(ws.Facts).CFG_CP, c.cp);
     }
+}
+
+TEST(ConfigEditor, AMixedProtectionFieldIsWrittenBackBitForBit)
+{
+    // A PicBasic Pro image's word 3F75 (XT, watchdog on, power-up timer on, bits
+    // 13-4 disagreeing) read with the PIC16F84A rules.
+    Workspace ws = VerifiedWorkspace(ImageWithConfig(":012007003F7524"));
+    ChooseChip(ws, Chip::Pic16F84A);
+    ASSERT_TRUE(ws.Clean());
+    ASSERT_EQ(ws.Facts.config()->protection, CodeProtection::Mixed);
+    const ConfigSettings shown = ShownSettings(ws.Facts);
+    EXPECT_TRUE(shown.CFG_CP);
+    EXPECT_EQ(shown.CpKeptFrom, std::optional<std::uint16_t>(0x3F75));
+    EXPECT_EQ(ConfigWord(shown, Chip::Pic16F84A), "3F75"); // unchanged settings keep the word
+
+    ConfigSettings watchdogOff = shown;
+    watchdogOff.CFG_WDT = false;
+    EXPECT_EQ(ConfigWord(watchdogOff, Chip::Pic16F84A), "3F71"); // only bit 2 differs
+
+    ConfigSettings on = shown, off = shown;
+    on.CpKeptFrom.reset();
+    off.CpKeptFrom.reset();
+    off.CFG_CP = false;
+    EXPECT_EQ(ConfigWord(on, Chip::Pic16F84A), "0005");
+    EXPECT_EQ(ConfigWord(off, Chip::Pic16F84A), "3FF5");
+
+    // The PIC16C84 protects with bit 4 alone: never mixed, and its editor clears bits 13-5.
+    ChooseChip(ws, Chip::Pic16C84);
+    const ConfigSettings c84 = ShownSettings(ws.Facts);
+    EXPECT_FALSE(c84.CpKeptFrom);
+    EXPECT_EQ(ConfigWord(c84, Chip::Pic16C84), "0015");
 }

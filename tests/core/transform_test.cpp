@@ -481,7 +481,10 @@ TEST(MovePin, MovesTheWorkedRecordsInBothLayouts)
         ASSERT_TRUE(ws.Clean());
         ASSERT_EQ(ws.IoPin, 3);
         ASSERT_EQ(ws.LastProgramRow, 2);
-        const RowRange changed = MovePin(ws, nobody, 5);
+        const PinMoveOutcome outcome = MovePin(ws, nobody, 5);
+        EXPECT_TRUE(outcome.moved);
+        EXPECT_TRUE(outcome.computedWrites.empty());
+        const RowRange changed = outcome.changed;
         EXPECT_EQ(ws.Rows, Labelled(c.after));
         EXPECT_EQ(ws.IoPin, 5);
         EXPECT_EQ(ws.PinShown, 5);
@@ -490,83 +493,153 @@ TEST(MovePin, MovesTheWorkedRecordsInBothLayouts)
     }
 }
 
-TEST(MovePin, MovesEveryPinInstructionAndEverySingleOutputMask)
+TEST(MovePin, ExchangesTheTwoPinsInBitInstructionsAndLiteralsAndLeavesTheOthers)
 {
-    ScriptedPrompter nobody;
-    struct Case
-    {
-        Layout format;
-        const char *before, *after;
-    };
-    const Case cases[] = {
-        // BSF 6,1 and BCF 6,4: both end on the new pin, each keeping its instruction
-        {Layout::Inhx16, ":02000000148612064C", ":0200000016861286CA"},
-        {Layout::Inhx8m, ":04000000861406124A", ":0400000086168612C8"},
-        // every one of the eight masks before TRIS 6
-        {Layout::Inhx16, ":0200000030FE00666A", ":0200000030DF006689"},
-        {Layout::Inhx16, ":0200000030FD00666B", ":0200000030DF006689"},
-        {Layout::Inhx16, ":0200000030FB00666D", ":0200000030DF006689"},
-        {Layout::Inhx16, ":0200000030F7006671", ":0200000030DF006689"},
-        {Layout::Inhx16, ":0200000030EF006679", ":0200000030DF006689"},
-        {Layout::Inhx16, ":0200000030DF006689", ":0200000030DF006689"},
-        {Layout::Inhx16, ":0200000030BF0066A9", ":0200000030DF006689"},
-        {Layout::Inhx16, ":02000000307F0066E9", ":0200000030DF006689"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.before);
-        Workspace ws = ProgramOnPin(c.format, {c.before, ":00000001FF"}, 1, 3);
-        EXPECT_EQ(MovePin(ws, nobody, 5).last, 0);
-        EXPECT_EQ(ws.Rows[0], RowLabel(1) + c.after);
-    }
-}
-
-TEST(MovePin, MovesTheOldPinsMaskBeforeMovwf6)
-{
-    // MOVLW mask, MOVWF 6 (0086) makes the old pin the only output from bank 1, or clears its
-    // output from bank 0: either way its mask follows the pin. Other masks before MOVWF 6 stay.
+    // A move from RB3 to RB5 exchanges the two pins. A program driving RB3 alone gets what
+    // moving its one pin gives; other pins, and literals whose bits 3 and 5 agree, stay.
     ScriptedPrompter nobody;
     struct Case
     {
         const char *name;
         Layout format;
-        int fromPin;
-        std::vector<std::string> before, after;
+        const char *before, *after; // after "" when the record keeps its text
     };
     const Case cases[] = {
-        {"the old pin's mask", Layout::Inhx16, 3, {":0200100030F7008641"}, {":0200100030DF008659"}},
-        {"the old pin's mask", Layout::Inhx8m, 3, {":04002000F73086002F"}, {":04002000DF30860047"}},
-        {"the mask of the pin in force, whichever it is", Layout::Inhx16, 4,
-            {":0200100030EF008649"}, {":0200100030DF008659"}},
-        {"a keypad scan keeps the other pins' masks", Layout::Inhx16, 3,
-            {":0800100030FE008630FD008630FB008630F7008623"},
-            {":0800100030FE008630FD008630FB008630DF00863B"}},
-        {"a keypad scan keeps the other pins' masks", Layout::Inhx8m, 3,
-            {":10002000FE308600FD308600FB308600F73086000B"},
-            {":10002000FE308600FD308600FB308600DF30860023"}},
-        {"another pin's mask", Layout::Inhx16, 3, {":0200100030EF008649"}, {":0200100030EF008649"}},
-        {"another pin's mask", Layout::Inhx8m, 3, {":04002000EF30860037"}, {":04002000EF30860037"}},
-        {"MOVWF 7", Layout::Inhx16, 3, {":0200100030F7008740"}, {":0200100030F7008740"}},
-        {"MOVWF 7", Layout::Inhx8m, 3, {":04002000F73087002E"}, {":04002000F73087002E"}},
-        {"MOVWF 6 in the next record", Layout::Inhx16, 3, {":0100100030F7C8", ":01001100008668"},
-            {":0100100030F7C8", ":01001100008668"}},
-        {"MOVWF 6 in the next record", Layout::Inhx8m, 3, {":02002000F730B7", ":02002200860056"},
-            {":02002000F730B7", ":02002200860056"}},
-        {"both kinds of pair in one record", Layout::Inhx16, 3,
-            {":0600100030FB006630F7008630FE0086F8"}, {":0600100030DF006630DF008630FE00862C"}},
-        {"both kinds of pair in one record", Layout::Inhx8m, 3,
-            {":0C002000FB306600F7308600FE308600E2"}, {":0C002000DF306600DF308600FE30860016"}},
-        {"MOVWF 6 itself stays", Layout::Inhx16, 3, {":0200100000861586CD"},
-            {":0200100000861686CC"}},
+        {"BSF 6,1 and BCF 6,4 are other pins", Layout::Inhx16, ":02000000148612064C", ""},
+        {"BSF 6,1 and BCF 6,4 are other pins", Layout::Inhx8m, ":04000000861406124A", ""},
+        {"BSF 6,5 and BCF 6,5 go to RB3", Layout::Inhx16, ":0200000016861286CA",
+            ":0200000015861186CC"},
+        {"BSF 6,5 and BCF 6,5 go to RB3", Layout::Inhx8m, ":0400000086168612C8",
+            ":0400000086158611CA"},
+        {"RB3's mask before TRIS 6", Layout::Inhx16, ":0200000030F7006671", ":0200000030DF006689"},
+        {"RB5's mask becomes RB3's", Layout::Inhx16, ":0200000030DF006689", ":0200000030F7006671"},
+        {"RB0's mask stays", Layout::Inhx16, ":0200000030FE00666A", ""},
+        {"RB7's mask stays", Layout::Inhx16, ":02000000307F0066E9", ""},
+        {"a mask of four outputs, RB3 among them", Layout::Inhx16, ":0200000030F0006678",
+            ":0200000030D8006690"},
+        {"RB3 alone high", Layout::Inhx16, ":020000003008006660", ":020000003020006648"},
+        {"RB3 and RB5 both high", Layout::Inhx16, ":020000003028006640", ""},
+        {"no pin high", Layout::Inhx16, ":020000003000006668", ""},
+        {"lower-case digits, written back in upper case", Layout::Inhx16, ":0200000030f7006671",
+            ":0200000030DF006689"},
+        {"IORWF, ANDWF and XORWF 6,f", Layout::Inhx16, ":060010003008048630F7058630080686B2",
+            ":060010003020048630DF0586302006869A"},
+        {"MOVWF 6 over a bank select", Layout::Inhx16, ":0400100030F716830086128311",
+            ":0400100030DF16830086128329"},
+        {"MOVWF 6 over a bank select", Layout::Inhx8m, ":08002000F730831686008312FD",
+            ":08002000DF3083168600831215"},
+        {"MOVWF 6 over two bank selects", Layout::Inhx16, ":0400100030F713031683008690",
+            ":0400100030DF130316830086A8"},
+        {"both kinds of pair in one record", Layout::Inhx16, ":0600100030FB006630F7008630FE0086F8",
+            ":0600100030FB006630DF008630FE008610"},
+        {"both kinds of pair in one record", Layout::Inhx8m, ":0C002000FB306600F7308600FE308600E2",
+            ":0C002000FB306600DF308600FE308600FA"},
+        {"a literal for another file", Layout::Inhx16, ":020010003008008C2A", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.name) + " in " + std::string(LayoutName(c.format)));
+        const std::string after = *c.after ? c.after : c.before;
+        Workspace ws = ProgramOnPin(c.format, {c.before, ":00000001FF"}, 1, 3);
+        const PinMoveOutcome outcome = MovePin(ws, nobody, 5);
+        EXPECT_TRUE(outcome.moved);
+        EXPECT_EQ(outcome.changed.empty(), !*c.after);
+        EXPECT_EQ(ws.Rows, Labelled({after, ":00000001FF"}));
+        // Moved back, every word is what it was (written in upper case).
+        MovePin(ws, nobody, 3);
+        const bool lowerCase = std::string(c.before) == ":0200000030f7006671";
+        EXPECT_EQ(ws.Rows[0], RowLabel(1) + (lowerCase ? ":0200000030F7006671" : c.before));
+    }
+}
+
+TEST(MovePin, FollowsTheLiteralIntoTheNextRecordAtTheNextAddress)
+{
+    // gpasm writes 8 words a record, so one mask pair in eight straddles two records.
+    ScriptedPrompter nobody;
+    struct Case
+    {
+        Layout format;
+        std::vector<std::string> before, after;
+    };
+    const Case cases[] = {
+        {Layout::Inhx16, {":0100100030F7C8", ":01001100006688"},
+            {":0100100030DFE0", ":01001100006688"}},
+        {Layout::Inhx8m, {":02002000F730B7", ":02002200660076"},
+            {":02002000DF30CF", ":02002200660076"}},
+        {Layout::Inhx16, {":0100100030F7C8", ":01001100008668"},
+            {":0100100030DFE0", ":01001100008668"}},
+        {Layout::Inhx8m, {":02002000F730B7", ":02002200860056"},
+            {":02002000DF30CF", ":02002200860056"}},
+        // The next record in file order at another address is not the next word.
+        {Layout::Inhx16, {":0100100030F7C8", ":01001200008667"},
+            {":0100100030F7C8", ":01001200008667"}},
+        // The next word's record may come first in the file.
+        {Layout::Inhx16, {":01001100006688", ":0100100030F7C8"},
+            {":01001100006688", ":0100100030DFE0"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.before[0] + " " + c.before[1]);
         std::vector<std::string> before = c.before, after = c.after;
         before.push_back(":00000001FF");
         after.push_back(":00000001FF");
-        Workspace ws = ProgramOnPin(c.format, before, static_cast<int>(c.before.size()), c.fromPin);
-        MovePin(ws, nobody, 5);
+        Workspace ws = ProgramOnPin(c.format, before, 2, 3);
+        MovePin(ws, nobody, 5, Unproven::Move);
         EXPECT_EQ(ws.Rows, Labelled(after));
     }
+}
+
+TEST(MovePin, NamesTheWritesToPortBThatNoLiteralFeedsAndRefusesThem)
+{
+    ScriptedPrompter nobody;
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> records;
+        std::vector<std::int64_t> computed;
+    };
+    const Case cases[] = {
+        {"MOVWF 6 after a table call", {":020010002014008634"}, {0x11}},
+        {"MOVWF 6 after MOVF", {":02001000080C008654"}, {0x11}},
+        {"a skip between the literal and MOVWF 6", {":0300100030081903008613"}, {0x12}},
+        {"INCF, DECF, RLF, RRF, SWAPF, ADDWF, SUBWF, DECFSZ, INCFSZ of file 6",
+            {":090010000A8603860D860C860E86078602860B860F86DA"},
+            {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18}},
+        {"a literal that a skip may pass over", {":030010001C033008008610"}, {0x12}},
+        {"MOVWF 6 that a jump reaches", {":03001000300800862811F6"}, {0x11}},
+        {"CLRF, COMF and MOVF 6,f, and results of file 6 kept in W",
+            {":0500100001860986088608060A0629"}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> records = c.records;
+        records.push_back(":00000001FF");
+        Workspace ws = ProgramOnPin(Layout::Inhx16, records, 1, 3);
+        EXPECT_EQ(ComputedPortBWrites(ws), c.computed);
+        const PinMoveOutcome refused = MovePin(ws, nobody, 5);
+        EXPECT_EQ(refused.computedWrites, c.computed);
+        EXPECT_EQ(refused.moved, c.computed.empty());
+        if (!c.computed.empty()) {
+            EXPECT_EQ(ws.Rows, Labelled(records));
+            EXPECT_EQ(ws.IoPin, 3);
+            EXPECT_FALSE(ws.Modified);
+            const PinMoveOutcome forced = MovePin(ws, nobody, 5, Unproven::Move);
+            EXPECT_TRUE(forced.moved);
+            EXPECT_EQ(forced.computedWrites, c.computed);
+            EXPECT_EQ(ws.IoPin, 5);
+        }
+    }
+}
+
+TEST(MovePin, AsksBeforeAnUnprovenMoveWithTheAddressesInHex)
+{
+    EXPECT_EQ(UnprovenMoveQuestion({0x12, 0x34}),
+        "Port B is also written from computed values at 0012, 0034: the pin may not move "
+        "everywhere. Move anyway?");
+    std::vector<std::int64_t> many;
+    for (std::int64_t a = 0; a < 12; ++a)
+        many.push_back(0x100 + a);
+    EXPECT_EQ(UnprovenMoveQuestion(many),
+        "Port B is also written from computed values at 0100, 0101, 0102, 0103, 0104, 0105, "
+        "0106, 0107, 0108, 0109 and 2 more: the pin may not move everywhere. Move anyway?");
 }
 
 TEST(MovePin, MovesTheDirectionSetWithMovwfInAnAssembledProgram)
@@ -602,9 +675,8 @@ TEST(MovePin, RecordsWithNothingToMoveKeepTheirExactText)
     ScriptedPrompter nobody;
     const char *const records[] = {
         ":0200000000860186f1", // MOVWF 6, CLRF 6; a lower-case checksum survives too
-        ":0200000030F0006678", // MOVLW F0 clears four bits: no mask
-        ":0200000030f7006671", // a mask in lower-case digits is not recognised
-        ":03000000000030F7D6", // the TRIS 6 for this mask would be in the next record
+        ":0200000030FE00666A", // RB0's mask with TRIS 6: bits 3 and 5 agree
+        ":03000000000030F7D6", // the TRIS 6 for this mask would be in the next word, not held
         ":0200000030F7006770", // a mask followed by something else
         ":0400000001",         // too short to hold data
         ":00000001FF",
@@ -612,7 +684,7 @@ TEST(MovePin, RecordsWithNothingToMoveKeepTheirExactText)
     for (const char *record : records) {
         SCOPED_TRACE(record);
         Workspace ws = ProgramOnPin(Layout::Inhx16, {record}, 1, 3);
-        EXPECT_TRUE(MovePin(ws, nobody, 5).empty());
+        EXPECT_TRUE(MovePin(ws, nobody, 5, Unproven::Move).changed.empty());
         EXPECT_EQ(ws.Rows[0], RowLabel(1) + record);
     }
 }
@@ -620,20 +692,20 @@ TEST(MovePin, RecordsWithNothingToMoveKeepTheirExactText)
 TEST(MovePin, TouchesOnlyTheProgramRowsAndReportsTheChangedRange)
 {
     const std::vector<std::string> before = {":020000000000FE", ":0400100030F70066158611862D",
-        ":020000000000FE", ":02000000148612064C", ":0221000015861186AB", ":00000001FF"};
+        ":020000000000FE", ":0200000016861286CA", ":0221000015861186AB", ":00000001FF"};
     Workspace ws = ProgramOnPin(Layout::Inhx16, before, 4, 3);
     ws.SelectedRow = 99;
     Activity statusWhileClearing = Activity::Idle;
     ScriptedPrompter prompter;
     prompter.onRowsAboutToChange = [&] { statusWhileClearing = ws.Status; };
 
-    const RowRange changed = MovePin(ws, prompter, 5);
+    const RowRange changed = MovePin(ws, prompter, 5).changed;
 
     EXPECT_EQ(changed.first, 1);
     EXPECT_EQ(changed.last, 3);
     EXPECT_EQ(ws.Rows,
         Labelled({":020000000000FE", ":0400100030DF00661686128643", ":020000000000FE",
-            ":0200000016861286CA", ":0221000015861186AB", ":00000001FF"}));
+            ":0200000015861186CC", ":0221000015861186AB", ":00000001FF"}));
     EXPECT_EQ(statusWhileClearing, Activity::ChangingPin);
     EXPECT_EQ(ws.Status, Activity::Idle);
     EXPECT_EQ(ws.SelectedRow, 0);
@@ -644,7 +716,7 @@ TEST(MovePin, SetsModifiedEvenWhenNoRowChanges)
 {
     ScriptedPrompter nobody;
     Workspace ws = ProgramOnPin(Layout::Inhx16, {":020000000000FE", ":00000001FF"}, 0, 3);
-    EXPECT_TRUE(MovePin(ws, nobody, 5).empty());
+    EXPECT_TRUE(MovePin(ws, nobody, 5).changed.empty());
     EXPECT_TRUE(ws.Modified);
     EXPECT_EQ(ws.Rows, Labelled({":020000000000FE", ":00000001FF"}));
 }
@@ -677,7 +749,7 @@ struct IoPinSelector : ::testing::Test
 TEST_F(IoPinSelector, YesMovesThePin)
 {
     prompter.answers = {Answer::Yes};
-    const RowRange changed = ChoosePin(ws, prompter, 5);
+    const RowRange changed = ChoosePin(ws, prompter, 5).changed;
 
     ASSERT_EQ(prompter.questions.size(), 1u);
     EXPECT_EQ(prompter.questions[0].text, "Change I/O pin from RB3 to RB5");
@@ -705,7 +777,7 @@ TEST_F(IoPinSelector, NoShowsThePinInForceAgain)
 {
     const tarnwick::records::RowList rows = ws.Rows;
     prompter.answers = {Answer::No};
-    const RowRange changed = ChoosePin(ws, prompter, 0);
+    const RowRange changed = ChoosePin(ws, prompter, 0).changed;
 
     ASSERT_EQ(prompter.questions.size(), 1u);
     EXPECT_EQ(prompter.questions[0].text, "Change I/O pin from RB3 to RB0");
@@ -723,12 +795,136 @@ TEST_F(IoPinSelector, NoShowsThePinInForceAgain)
 TEST_F(IoPinSelector, ThePinInForceOrADisabledSelectorAsksNothing)
 {
     const tarnwick::records::RowList rows = ws.Rows;
-    EXPECT_TRUE(ChoosePin(ws, prompter, 3).empty());
+    EXPECT_TRUE(ChoosePin(ws, prompter, 3).changed.empty());
     ws.Commands.pinSelector = false;
-    EXPECT_TRUE(ChoosePin(ws, prompter, 6).empty());
+    EXPECT_TRUE(ChoosePin(ws, prompter, 6).changed.empty());
     EXPECT_TRUE(prompter.questions.empty());
     EXPECT_TRUE(shownEnabled.empty());
     EXPECT_EQ(ws.IoPin, 3);
     EXPECT_EQ(ws.Rows, rows);
     EXPECT_FALSE(ws.Modified);
+}
+
+TEST(IoPinSelectorUnproven, AsksAgainBeforeAnUnprovenMoveAndNoKeepsTheImage)
+{
+    // MOVLW F7, TRIS 6, BSF 6,3, then MOVWF 6 after a table call at 0012.
+    const std::vector<std::string> records = {":0500100030F7006615862014008609", ":00000001FF"};
+    for (const Answer second : {Answer::No, Answer::Yes}) {
+        SCOPED_TRACE(second == Answer::Yes ? "Yes" : "No");
+        Workspace ws = VerifiedWorkspace(records);
+        ASSERT_TRUE(ws.Clean());
+        ASSERT_EQ(ws.IoPin, 3);
+        const tarnwick::records::RowList rows = ws.Rows;
+        ScriptedPrompter prompter;
+        prompter.answers = {Answer::Yes, second};
+        const PinMoveOutcome outcome = ChoosePin(ws, prompter, 5);
+
+        ASSERT_EQ(prompter.questions.size(), 2u);
+        EXPECT_EQ(prompter.questions[0].text, "Change I/O pin from RB3 to RB5");
+        EXPECT_EQ(prompter.questions[1].text,
+            "Port B is also written from computed values at 0014: the pin may not move "
+            "everywhere. Move anyway?");
+        EXPECT_EQ(prompter.questions[1].buttons, Buttons::YesNo);
+        EXPECT_EQ(prompter.questions[1].icon, Icon::None);
+        EXPECT_EQ(outcome.computedWrites, std::vector<std::int64_t>{0x14});
+        EXPECT_EQ(outcome.moved, second == Answer::Yes);
+        EXPECT_TRUE(ws.Commands.pinSelector);
+        if (second == Answer::No) {
+            EXPECT_EQ(ws.Rows, rows);
+            EXPECT_EQ(ws.IoPin, 3);
+            EXPECT_EQ(ws.PinShown, 3);
+            EXPECT_FALSE(ws.Modified);
+        } else {
+            EXPECT_EQ(ws.Rows, Labelled({":0500100030DF006616862014008620", ":00000001FF"}));
+            EXPECT_EQ(ws.IoPin, 5);
+            EXPECT_EQ(ws.PinShown, 5);
+            EXPECT_TRUE(ws.Modified);
+        }
+    }
+}
+
+TEST(MovePin, AssembledProgramsGetTheirPinsExchangedWordForWord)
+{
+    // gpasm's builds of tests/data/gpasm/pin-*.asm: every listing line a move changes, before
+    // and after, read from the sources by hand. gpsim runs them (gpsim_pin_test.sh).
+    using Lines = std::vector<std::pair<std::string, std::string>>;
+    struct Case
+    {
+        const char *image;
+        int to;
+        Lines changed;
+        std::vector<std::int64_t> computed;
+    };
+    const Lines straddle = {{"L0001\tBCF\t0x06,3", "L0001\tBCF\t0x06,5"},
+        {"L0007\tMOVLW\t0xF7", "L0007\tMOVLW\t0xDF"}, // TRIS PORTB in the next record
+        {"L0009\tBSF\t0x06,3", "L0009\tBSF\t0x06,5"}, {"L000B\tBCF\t0x06,3", "L000B\tBCF\t0x06,5"},
+        {"L000F\tMOVLW\t0x08", "L000F\tMOVLW\t0x20"}}; // MOVWF PORTB in the next record
+    const Case cases[] = {
+        {"pin-straddle-inhx8m.hex", 5, straddle, {}}, {"pin-straddle-inhx16.hex", 5, straddle, {}},
+        {"pin-bank-switch-inhx8m.hex", 5,
+            {{"L0000\tBCF\t0x06,3", "L0000\tBCF\t0x06,5"},
+                {"L0001\tMOVLW\t0xF7", "L0001\tMOVLW\t0xDF"}, // over BSF STATUS,RP0
+                {"L0005\tBSF\t0x06,3", "L0005\tBSF\t0x06,5"},
+                {"L0007\tBCF\t0x06,3", "L0007\tBCF\t0x06,5"},
+                {"L000E\tMOVLW\t0xF7", "L000E\tMOVLW\t0xDF"}}, // over two bank selects
+            {}},
+        {"pin-multi-direction-inhx8m.hex", 5,
+            {{"L0001\tMOVLW\t0xF4", "L0001\tMOVLW\t0xDC"}, // RB0, RB1 and RB3 outputs
+                {"L0003\tBSF\t0x06,3", "L0003\tBSF\t0x06,5"},
+                {"L0008\tMOVLW\t0x09", "L0008\tMOVLW\t0x21"},
+                {"L000B\tBCF\t0x06,3", "L000B\tBCF\t0x06,5"}},
+            {}},
+        {"pin-second-pin-inhx8m.hex", 5,
+            {{"L0001\tMOVLW\t0xF7", "L0001\tMOVLW\t0xDF"},
+                {"L0006\tBSF\t0x06,3", "L0006\tBSF\t0x06,5"},
+                {"L000B\tBCF\t0x06,3", "L000B\tBCF\t0x06,5"},
+                {"L000D\tMOVLW\t0xF5", "L000D\tMOVLW\t0xDD"}, // RB1 stays an output
+                {"L0010\tBSF\t0x06,3", "L0010\tBSF\t0x06,5"},
+                {"L0012\tMOVLW\t0xF7", "L0012\tMOVLW\t0xDF"}},
+            {}},
+        {"pin-xorwf-toggle-inhx8m.hex", 6,
+            {{"L0000\tBCF\t0x06,3", "L0000\tBCF\t0x06,6"},
+                {"L0001\tMOVLW\t0xF7", "L0001\tMOVLW\t0xBF"},
+                {"L0003\tMOVLW\t0x08", "L0003\tMOVLW\t0x40"},  // XORWF
+                {"L0006\tMOVLW\t0x08", "L0006\tMOVLW\t0x40"},  // XORWF
+                {"L0009\tMOVLW\t0x08", "L0009\tMOVLW\t0x40"},  // IORWF
+                {"L000C\tMOVLW\t0xF7", "L000C\tMOVLW\t0xBF"}}, // ANDWF
+            {}},
+        {"pin-keypad-inhx8m.hex", 7,
+            {{"L0000\tBCF\t0x06,3", "L0000\tBCF\t0x06,7"},
+                // the row literals keep RB3 and RB7 high
+                {"L0003\tMOVLW\t0xF0", "L0003\tMOVLW\t0x78"},
+                {"L0010\tBCF\t0x06,3", "L0010\tBCF\t0x06,7"},
+                {"L0013\tBSF\t0x06,3", "L0013\tBSF\t0x06,7"}},
+            {}},
+        {"pin-table-inhx8m.hex", 5,
+            {{"L0006\tBCF\t0x06,3", "L0006\tBCF\t0x06,5"},
+                {"L0007\tMOVLW\t0xF7", "L0007\tMOVLW\t0xDF"}},
+            {0x000C}}, // MOVWF PORTB after CALL table
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.image);
+        Workspace ws;
+        ScriptedPrompter prompter;
+        ASSERT_TRUE(
+            OpenPath(ws, prompter, std::string(TARNWICK_TEST_DATA_DIR) + "/gpasm/" + c.image));
+        ASSERT_TRUE(ws.Clean());
+        ASSERT_EQ(ws.IoPin, 3);
+        EXPECT_EQ(ComputedPortBWrites(ws), c.computed);
+        const std::vector<std::string> before = tarnwick::disasm::BuildDisassembly(ws);
+        const PinMoveOutcome outcome = MovePin(ws, prompter, c.to, Unproven::Move);
+        EXPECT_TRUE(outcome.moved);
+        const std::vector<std::string> after = tarnwick::disasm::BuildDisassembly(ws);
+        ASSERT_EQ(before.size(), after.size());
+        Lines changed;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (before[i] != after[i])
+                changed.emplace_back(before[i], after[i]);
+        }
+        EXPECT_EQ(changed, c.changed);
+        Workspace check = ws;
+        Verify(check);
+        EXPECT_TRUE(check.Clean());
+        EXPECT_EQ(check.IoPin, c.to);
+    }
 }

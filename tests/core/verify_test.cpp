@@ -362,3 +362,32 @@ TEST(Verify, FaultsNameTheFileLineOfTheirRow)
         EXPECT_EQ(facts.faults, c.faults);
     }
 }
+
+TEST(Verify, AddressRecordsAreNoProgramRecords)
+{
+    // gpasm's INHX32 output with a second address record before its configuration
+    // record, as joining two outputs gives, reads the same last program location and row.
+    const std::vector<std::string> image = {":020000040000FA", ":020000000728CF",
+        ":080008000B118C0A090083169C", ":10001000073081008312A0308B000C0800210D28CE",
+        ":0C0200000339820701340234043408344E", ":084000000100020003000400AE", ":02400E00F93F78",
+        ":044200005500AA00BB", ":00000001FF"};
+    std::vector<std::string> joined = image;
+    joined.insert(joined.begin() + 6, ":020000040000FA");
+
+    const Workspace plain = VerifiedWorkspace(image);
+    const Workspace twice = VerifiedWorkspace(joined);
+    ASSERT_TRUE(plain.Clean());
+    ASSERT_TRUE(twice.Clean());
+    EXPECT_EQ(plain.Facts.lastProgramWord, std::optional<std::int64_t>(0x0105));
+    EXPECT_EQ(plain.LastProgramRow, 5);
+    EXPECT_EQ(twice.Facts.lastProgramWord, plain.Facts.lastProgramWord);
+    EXPECT_EQ(twice.LastProgramRow, plain.LastProgramRow);
+    EXPECT_EQ(twice.Facts.lastProgramRow, 5);
+    // The configuration record is row 8 now, read as before.
+    ASSERT_NE(twice.Facts.config(), nullptr);
+    EXPECT_EQ(twice.Facts.config()->word, plain.Facts.config()->word);
+
+    EXPECT_EQ(Classify(0, 2, 2, 0x04), AddressClass::None);
+    EXPECT_EQ(Classify(0, 2, 2, 0x00), AddressClass::Program);
+    EXPECT_EQ(Classify(0, 2, 2, 0x01), AddressClass::None);
+}

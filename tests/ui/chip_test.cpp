@@ -62,6 +62,8 @@ private slots:
     void theEditorWritesTheChipsWord();
     void theChipIsRememberedBetweenRuns();
     void theChipKeepsTheWindowsLayout();
+    void aMixedProtectionFieldIsKept_data();
+    void aMixedProtectionFieldIsKept();
 
 private:
     void open(const QStringList &records);
@@ -264,4 +266,55 @@ void ChipTest::theChipKeepsTheWindowsLayout()
 }
 
 QTEST_MAIN(ChipTest)
+void ChipTest::aMixedProtectionFieldIsKept_data()
+{
+    // 3F75 (XT, watchdog on, power-up timer on, bits 13-4 disagreeing) read by the
+    // PIC16F84A rules. The editor's CP box starts partially checked; a click makes it ticked,
+    // the next clear, and only then are all of bits 13-4 written alike.
+    QTest::addColumn<QStringList>("clicks");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("watchdog cleared: only bit 2 differs")
+        << QStringList{"CFG_WDT"} << ":012007003F7128";
+    QTest::newRow("unchanged") << QStringList{} << ":012007003F7524";
+    QTest::newRow("CP clicked once: protected") << QStringList{"CFG_CP"} << ":012007000005D3";
+    QTest::newRow("CP clicked twice: open") << QStringList{"CFG_CP", "CFG_CP"} << ":012007003FF5A4";
+    QTest::newRow("CP clicked three times: protected, never partial again")
+        << QStringList{"CFG_CP", "CFG_CP", "CFG_CP"} << ":012007000005D3";
+}
+
+void ChipTest::aMixedProtectionFieldIsKept()
+{
+    QFETCH(QStringList, clicks);
+    QFETCH(QString, written);
+    chooseFromMenu("PIC16F84A");
+    const QStringList image = ImageWithConfig(QStringLiteral(":012007003F7524"));
+    open(image);
+    QCOMPARE(Child<QCheckBox>(m_window.get(), "CFG_CP")->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(caption(), QStringLiteral("PIC16F84A, CP mixed"));
+
+    Qt::CheckState shownInEditor = Qt::Unchecked;
+    ModalDriver driver([&](QWidget *editor) {
+        auto *cp = Child<QCheckBox>(editor, "CFG_CP");
+        shownInEditor = cp->checkState();
+        for (const QString &name : clicks)
+            QTest::mouseClick(Child<QCheckBox>(editor, qPrintable(name)), Qt::LeftButton);
+        QTest::mouseClick(Child<QWidget>(editor, "OK"), Qt::LeftButton);
+    });
+    auto *view = Child<QListView>(m_window.get(), "ListFile");
+    const QPoint centre = view->visualRect(view->model()->index(2, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre);
+    QVERIFY(driver.ran());
+    QCOMPARE(shownInEditor, Qt::PartiallyChecked);
+    QCOMPARE(rowText(2), QStringLiteral("0003  ") + written);
+
+    // Saved, the file differs from the one opened in the configuration record alone.
+    m_window->Save_Click();
+    QFile file(m_dir.filePath(QStringLiteral("image.hex")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList expected = image;
+    expected[2] = written;
+    QCOMPARE(QString::fromLatin1(file.readAll()), expected.join(QStringLiteral("\r\n")) + "\r\n");
+}
+
 #include "chip_test.moc"

@@ -85,9 +85,11 @@ private slots:
                                 << "INHX16"
                                 << "0014"
                                 << "0001 0002 0003 0004" << false << 3;
+        // Row 3 lost its ":", so its type field reads 0F: no data record, so no program record;
+        // the last program record is row 2.
         QTest::newRow("faulty") << "faulty-inhx8m.hex"
                                 << "INHX8M"
-                                << "014F"
+                                << "000F"
                                 << "0001 0002 0003 0004 " << true << 3;
     }
 

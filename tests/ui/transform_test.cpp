@@ -1,4 +1,5 @@
 // The main window's "Change format" button and I/O pin selector, driven as a user would.
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "core/records/hex_text.h"
 #include "sample_images.h"
@@ -90,6 +92,9 @@ private slots:
     void ioPinSelectionAsksFirst();
     void ioPinSamePinAsksNothing();
     void ioPinMovesTheMaskSetWithMovwf();
+    void ioPinWheelTurnAsksNothing();
+    void ioPinComputedWritesAskAgain_data();
+    void ioPinComputedWritesAskAgain();
 
 private:
     void clickRow(int rowIndex);
@@ -269,6 +274,62 @@ void TransformTest::ioPinMovesTheMaskSetWithMovwf()
         ":10001000831286160E2086120E200928FF308C00CF", ":0C0020008D008D0B11288C0B102808009F",
         ":02400E00F93F78", ":00000001FF"};
     QCOMPARE(ShownRows(m_list), Labelled(moved));
+}
+
+void TransformTest::ioPinWheelTurnAsksNothing()
+{
+    // A wheel turn over the box, either way, is no choice of a pin.
+    m_window->openImage(TARNWICK_EXAMPLES_DIR "/blink-inhx8m.hex");
+    QVERIFY(m_ioPin->isEnabled());
+    QCOMPARE(m_ioPin->currentIndex(), 3);
+    for (const int delta : {-120, 120, -120}) {
+        const QPointF inside(m_ioPin->width() / 2.0, m_ioPin->height() / 2.0);
+        QWheelEvent wheel(inside, m_ioPin->mapToGlobal(inside), QPoint(), QPoint(0, delta),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(m_ioPin, &wheel);
+    }
+    QVERIFY(m_prompter.questions.empty());
+    QCOMPARE(m_ioPin->currentIndex(), 3);
+    QCOMPARE(ShownRows(m_list), Labelled(kBlinkInhx8m));
+    QVERIFY(!m_window->workspace().Modified);
+    QCOMPARE(m_window->workspace().IoPin, 3);
+}
+
+void TransformTest::ioPinComputedWritesAskAgain_data()
+{
+    QTest::addColumn<Answer>("second");
+    QTest::newRow("no keeps the image") << Answer::No;
+    QTest::newRow("yes moves anyway") << Answer::Yes;
+}
+
+void TransformTest::ioPinComputedWritesAskAgain()
+{
+    // gpasm's build of a program writing port B from a table with MOVWF PORTB at 000C.
+    QFETCH(Answer, second);
+    m_window->openImage(TARNWICK_TEST_DATA_DIR "/gpasm/pin-table-inhx8m.hex");
+    QCOMPARE(m_ioPin->currentIndex(), 3);
+    const QStringList before = ShownRows(m_list);
+    m_prompter.answers = {Answer::Yes, second};
+    m_ioPin->setCurrentIndex(5);
+    emit m_ioPin->activated(5);
+
+    QCOMPARE(m_prompter.questions.size(), std::size_t(2));
+    QCOMPARE(m_prompter.questions[0].text, std::string("Change I/O pin from RB3 to RB5"));
+    QCOMPARE(m_prompter.questions[1].text,
+        std::string("Port B is also written from computed values at 000C: the pin may not move "
+                    "everywhere. Move anyway?"));
+    QCOMPARE(m_prompter.questions[1].buttons, Buttons::YesNo);
+    QVERIFY(m_ioPin->isEnabled());
+    if (second == Answer::No) {
+        QCOMPARE(ShownRows(m_list), before);
+        QCOMPARE(m_ioPin->currentIndex(), 3);
+        QVERIFY(!m_window->workspace().Modified);
+    } else {
+        QVERIFY(ShownRows(m_list) != before);
+        QCOMPARE(m_ioPin->currentIndex(), 5);
+        QCOMPARE(m_window->workspace().IoPin, 5);
+        QVERIFY(m_window->workspace().Modified);
+    }
 }
 
 QTEST_MAIN(TransformTest)

@@ -41,6 +41,9 @@ ConfigSettings ShownSettings(const workspace::ImageFacts &facts)
         settings.CFG_PWRT = settings.CFG_PWRT || config.powerUpTimer;
         settings.CFG_CP = settings.CFG_CP || config.protection != records::CodeProtection::Off;
     }
+    const workspace::ConfigFacts *inForce = facts.config();
+    if (inForce && inForce->protection == records::CodeProtection::Mixed)
+        settings.CpKeptFrom = inForce->word;
     return settings;
 }
 
@@ -56,7 +59,9 @@ std::string ConfigWord(const ConfigSettings &settings, records::Chip chip)
         word |= kWdtBit;
     if (settings.CFG_PWRT == rules.pwrtOnWhenSet)
         word |= kPwrtBit;
-    if (!settings.CFG_CP)
+    if (settings.CpKeptFrom)
+        word |= *settings.CpKeptFrom & rules.cpBits; // a mixed field, bit for bit
+    else if (!settings.CFG_CP)
         word |= rules.cpBits; // code protection is active low
     return records::ToHex(word, 4);
 }

@@ -20,6 +20,23 @@ void MemoryModel::fill(std::int64_t address, std::uint16_t value, WordSource sou
     ++word.fills;
 }
 
+std::optional<PlacedWords> PlaceDataWords(std::string_view record, records::Layout layout)
+{
+    if (layout == records::Layout::None || record.size() < 11 || record.front() != ':'
+        || records::ReadHex(records::Positions(record, 8, 9)) != 0)
+        return std::nullopt;
+    const records::LayoutRules &rules = records::RulesOf(layout);
+    const std::int64_t bytesPerCountUnit = rules.charsPerCountUnit / 2;
+    const auto count =
+        static_cast<std::int64_t>(records::ReadHex(records::Positions(record, 2, 3)));
+    const auto address =
+        static_cast<std::int64_t>(records::ReadHex(records::Positions(record, 4, 7)));
+    // A count in bytes names half as many words; an odd last byte is no whole word.
+    const std::int64_t countedWords = count * bytesPerCountUnit / 2;
+    const auto wholeWords = static_cast<std::int64_t>(records::DataField(record).size() / 4);
+    return PlacedWords{address / rules.addressDivisor, std::min(countedWords, wholeWords)};
+}
+
 MemoryModel BuildMemoryModel(
     const records::RowList &rows, records::Layout layout, const std::vector<Fault> &faults)
 {
@@ -32,8 +49,6 @@ MemoryModel BuildMemoryModel(
         if (fault.rowNumber >= 1 && fault.rowNumber <= rowCount)
             faulty[static_cast<std::size_t>(fault.rowNumber - 1)] = true;
     }
-    const records::LayoutRules &rules = records::RulesOf(layout);
-    const std::int64_t bytesPerCountUnit = rules.charsPerCountUnit / 2;
     for (std::int64_t rowIndex = 0; rowIndex < rowCount; ++rowIndex) {
         const std::string_view record =
             records::RecordText(rows[static_cast<std::size_t>(rowIndex)]);
@@ -41,23 +56,14 @@ MemoryModel BuildMemoryModel(
             model.faultyRows.push_back(static_cast<int>(rowIndex));
             continue;
         }
-        if (record.size() < 11 || record.front() != ':'
-            || records::ReadHex(records::Positions(record, 8, 9)) != 0)
+        const std::optional<PlacedWords> placed = PlaceDataWords(record, layout);
+        if (!placed)
             continue;
-        const auto count =
-            static_cast<std::int64_t>(records::ReadHex(records::Positions(record, 2, 3)));
-        const auto address =
-            static_cast<std::int64_t>(records::ReadHex(records::Positions(record, 4, 7)));
         const std::string words = records::DataWordsHighByteFirst(record, layout);
-        // A count in bytes names half as many words; an odd last byte is no whole word.
-        const std::int64_t countedWords = count * bytesPerCountUnit / 2;
-        const std::int64_t wordCount =
-            std::min<std::int64_t>(countedWords, static_cast<std::int64_t>(words.size() / 4));
-        const std::int64_t first = address / rules.addressDivisor;
-        for (std::int64_t i = 0; i < wordCount; ++i) {
+        for (std::int64_t i = 0; i < placed->count; ++i) {
             const auto value = static_cast<std::uint16_t>(records::ReadHex(
                 std::string_view(words).substr(static_cast<std::size_t>(i) * 4, 4)));
-            model.fill(first + i, value, {static_cast<int>(rowIndex), static_cast<int>(i)});
+            model.fill(placed->first + i, value, {static_cast<int>(rowIndex), static_cast<int>(i)});
         }
     }
     return model;

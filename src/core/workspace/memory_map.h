@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/records/memory_layout.h"
@@ -64,6 +66,16 @@ public:
 private:
     std::vector<MemoryWord> m_words;
 };
+
+// Where the words of a data record (type 00) go: the word address of the first (the address
+// field in INHX16 and an unknown layout, half of it in INHX8M) and how many whole words its data
+// field holds, up to the count. nullopt for a record of any other type or too short for data.
+struct PlacedWords
+{
+    std::int64_t first = 0;
+    std::int64_t count = 0;
+};
+std::optional<PlacedWords> PlaceDataWords(std::string_view record, records::Layout layout);
 
 // Places every word of every sound data record (type 00) at its own word address: the address
 // field in INHX16 and an unknown layout, half of it in INHX8M, plus the word's place in the

@@ -52,11 +52,12 @@ void AddFault(ImageFacts &facts, std::int64_t rowNumber, FaultKind kind, std::st
 
 } // namespace
 
-AddressClass Classify(std::int64_t address, std::int64_t count, int addressDivisor)
+AddressClass Classify(
+    std::int64_t address, std::int64_t count, int addressDivisor, std::uint64_t recordType)
 {
     if (address >= records::kFirstUnmappedAddress)
         return AddressClass::None;
-    if (address <= records::kProgramMemory.last() * addressDivisor && count >= 1)
+    if (address <= records::kProgramMemory.last() * addressDivisor && count >= 1 && recordType == 0)
         return AddressClass::Program;
     // Compared in byte units, so an odd INHX8M byte address (a half word) matches nothing.
     if (address == records::kIdLocations.first * addressDivisor)
@@ -126,7 +127,8 @@ ImageFacts ReadFacts(const records::RowList &rows, std::optional<Layout> layout,
             AddFault(facts, rowNumber, FaultKind::WrongChecksum,
                 "Crc must be " + records::ToHex(checksum, 2), lineNumbers);
 
-        switch (Classify(address, count, rules.addressDivisor)) {
+        const std::uint64_t type = ReadHex(Positions(record, 8, 9));
+        switch (Classify(address, count, rules.addressDivisor, type)) {
         case AddressClass::Program:
             facts.lastProgramRow = static_cast<int>(rowNumber);
             facts.lastProgramWord = LastLocation(address, count, rules.addressDivisor);

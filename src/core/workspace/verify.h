@@ -10,9 +10,11 @@
 
 namespace tarnwick::workspace {
 
-// The chip's memory map by a record's start address, tested in this order.
+// The chip's memory map by a record's start address, tested in this order. Only a data record
+// (type 00) counts as program memory: an address record (type 04) at 0000 holds no program word.
 enum class AddressClass { Program, IdWords, ConfigWord, EepromData, None };
-AddressClass Classify(std::int64_t address, std::int64_t count, int addressDivisor);
+AddressClass Classify(
+    std::int64_t address, std::int64_t count, int addressDivisor, std::uint64_t recordType = 0);
 
 // The layout a record's count and length suggest; an end-of-file record suggests INHX16.
 records::Layout Identify(std::string_view record);
