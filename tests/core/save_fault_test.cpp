@@ -711,9 +711,13 @@ TEST_F(SaveFaultTest, FileChangedOnDiskIsNotOverwrittenUnasked)
         // Named as the save question names it: as the File Name box shows it.
         const std::string question =
             ws.FileName + " has changed on disk since it was opened or saved. Overwrite it?";
-        const bool asked = std::any_of(prompter.questions.begin(), prompter.questions.end(),
+        const auto asked = std::find_if(prompter.questions.begin(), prompter.questions.end(),
             [&question](const auto &q) { return q.text == question; });
-        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(asked != prompter.questions.end(), c.asked);
+        // Enter keeps the other program's file.
+        if (asked != prompter.questions.end()) {
+            EXPECT_EQ(DefaultAnswer(asked->buttons), Answer::No);
+        }
         EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"a.hex"});
 
         // The program's own save is no outside change: the next save asks nothing.

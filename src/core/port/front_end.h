@@ -10,9 +10,26 @@ struct IoFailure;
 
 namespace tarnwick::port {
 
-enum class Buttons { Ok, YesNo, YesNoCancel };
+// The buttons a question offers; the first named is the one Enter presses, except where the name
+// says otherwise. YesNoDefaultNo is for a question whose Yes would lose something.
+enum class Buttons { Ok, YesNo, YesNoCancel, YesNoDefaultNo };
 enum class Icon { None, Exclamation, Critical, Information };
 enum class Answer { Ok, Yes, No, Cancel };
+
+// The answer Enter gives.
+constexpr Answer DefaultAnswer(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel:
+        return Answer::Yes;
+    case Buttons::YesNoDefaultNo:
+        return Answer::No;
+    }
+    return Answer::Ok;
+}
 
 // List indexes first..last; empty when last < first.
 struct RowRange

@@ -23,7 +23,7 @@ bool SaveQuestionAllowsGoingOn(Workspace &ws, port::FrontEnd &frontEnd)
 }
 
 // Asks before a save replaces a file that another program changed since this one read or wrote
-// it; false when the user keeps that file.
+// it; false when the user keeps that file, which Enter does.
 bool OutsideChangeAllowsSaving(Workspace &ws, port::FrontEnd &frontEnd)
 {
     if (!ws.DiskStamp || ws.DiskStamp->path != ws.CurrentPath)
@@ -33,7 +33,7 @@ bool OutsideChangeAllowsSaving(Workspace &ws, port::FrontEnd &frontEnd)
         return true;
     return frontEnd.askNamingFile("", ws.FileName,
                " has changed on disk since it was opened or saved. Overwrite it?",
-               port::Buttons::YesNo, port::Icon::None)
+               port::Buttons::YesNoDefaultNo, port::Icon::None)
         == port::Answer::Yes;
 }
 
