@@ -141,14 +141,29 @@ std::optional<std::string> QtPrompter::chooseSavePath(const std::string &current
     return ChoosePath(m_owner, true, currentPath);
 }
 
+namespace {
+
+// Worded as FailureText words it, with the name and the system's reason decoded.
+QString FailureMessage(const io::IoFailure &failure)
+{
+    return QString::fromLatin1(
+               failure.action == io::IoAction::Open ? "Cannot open " : "Cannot save ")
+        + FileNameText(failure.path) + QLatin1Char('\n')
+        + QString::fromLocal8Bit(
+            failure.reason.data(), static_cast<qsizetype>(failure.reason.size()));
+}
+
+} // namespace
+
 void QtPrompter::reportFailure(const io::IoFailure &failure)
 {
-    // Worded as FailureText words it, with the name and the system's reason decoded.
-    show(QString::fromLatin1(failure.action == io::IoAction::Open ? "Cannot open " : "Cannot save ")
-            + FileNameText(failure.path) + QLatin1Char('\n')
-            + QString::fromLocal8Bit(
-                failure.reason.data(), static_cast<qsizetype>(failure.reason.size())),
-        Buttons::Ok, Icon::Critical);
+    show(FailureMessage(failure), Buttons::Ok, Icon::Critical);
+}
+
+Answer QtPrompter::offerWritingInPlace(const io::IoFailure &failure)
+{
+    return show(FailureMessage(failure) + QString::fromLatin1(kInPlaceOffer),
+        Buttons::YesNoDefaultNo, Icon::Exclamation);
 }
 
 } // namespace tarnwick::ui

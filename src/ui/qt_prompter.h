@@ -24,6 +24,7 @@ public:
     std::optional<std::string> chooseOpenPath(const std::string &currentPath) override;
     std::optional<std::string> chooseSavePath(const std::string &currentPath) override;
     void reportFailure(const io::IoFailure &failure) override; // a critical message box
+    port::Answer offerWritingInPlace(const io::IoFailure &failure) override;
 
 private:
     port::Answer show(const QString &text, port::Buttons buttons, port::Icon icon);

@@ -31,6 +31,11 @@ void WindowFrontEnd::reportFailure(const io::IoFailure &failure)
     m_dialogs.reportFailure(failure);
 }
 
+port::Answer WindowFrontEnd::offerWritingInPlace(const io::IoFailure &failure)
+{
+    return m_dialogs.offerWritingInPlace(failure);
+}
+
 void WindowFrontEnd::statusChanged()
 {
     m_window.paintStatus();

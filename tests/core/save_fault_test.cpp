@@ -196,13 +196,13 @@ protected:
     // A failed save keeps the old file whole, leaves nothing beside it, keeps Modified set and
     // tells the user which file and why.
     void expectFailed(const SaveSeen &outcome, const fs::path &file, const std::string &reason,
-        const std::vector<std::string> &entries)
+        const std::vector<std::string> &entries, Icon icon = Icon::Critical)
     {
         EXPECT_FALSE(outcome.saved);
         EXPECT_TRUE(outcome.modified);
         EXPECT_EQ(ReadBytes(file), kOld);
         EXPECT_EQ(Entries(m_dir), entries);
-        EXPECT_EQ(outcome.icon, Icon::Critical);
+        EXPECT_EQ(outcome.icon, icon);
         EXPECT_NE(outcome.message.find(file.string()), std::string::npos) << outcome.message;
         EXPECT_NE(outcome.message.find(reason), std::string::npos) << outcome.message;
     }
@@ -223,7 +223,12 @@ TEST_F(SaveFaultTest, ReadOnlyFolderKeepsTheOldFile)
 {
     const fs::path file = oldFile();
     fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
-    expectFailed(EditAndSaveUnprivileged(file.string()), file, "Permission denied", {"a.hex"});
+    // The file itself may be written, so the failure comes with the offer to write it in place,
+    // which the script declines.
+    const SaveSeen outcome = EditAndSaveUnprivileged(file.string());
+    expectFailed(outcome, file, "Permission denied", {"a.hex"}, Icon::Exclamation);
+    EXPECT_NE(outcome.message.find("Write it in place instead?"), std::string::npos)
+        << outcome.message;
 }
 
 TEST_F(SaveFaultTest, ReadOnlyFileSystemKeepsTheOldFile)
@@ -1337,4 +1342,53 @@ TEST_F(SaveFaultTest, FailedInPlaceSaveOnPurposePutsTheOldContentBack)
         EXPECT_EQ(ReadBytes(file), kOld); // by the page cache, when not yet on disk
         EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"a.hex"});
     }
+}
+
+// A file that cannot be replaced whole (here a file mounted on its own) is offered to be written
+// in place: the offer tells the failure and warns, declining leaves the file, and Yes writes it
+// through the same inode.
+TEST_F(SaveFaultTest, SaveOffersWritingInPlaceWhereTheFileCannotBeReplaced)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "bind mounts need root";
+    const fs::path file = m_dir / "a.hex";
+    const fs::path mounted = m_dir / "b.hex";
+    WriteBytes(file, kOld);
+    WriteBytes(mounted, "");
+    UsePrivateMounts();
+    if (::mount(file.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "bind mounts are not permitted here: " << std::strerror(errno);
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "accepted" : "declined");
+        Workspace ws;
+        ScriptedPrompter prompter;
+        StartUp(ws, prompter);
+        ASSERT_TRUE(OpenPath(ws, prompter, mounted.string()));
+        ws.Rows.replace(1, "0002  :00000001ff");
+        ws.Modified = true;
+        const ino_t inode = StatusOf(mounted).st_ino;
+        prompter.answers = {answer};
+        const SaveOutcome outcome = SaveToCurrentPath(ws, prompter);
+
+        ASSERT_EQ(prompter.questions.size(), 1u);
+        const auto &offer = prompter.questions[0];
+        EXPECT_EQ(offer.text.rfind("Cannot save " + mounted.string()
+                          + "\nDevice or resource busy: the file cannot be replaced",
+                      0),
+            0u)
+            << offer.text;
+        EXPECT_NE(offer.text.find("Write it in place instead? If the program or the computer "
+                                  "stops during the write, the file is left damaged."),
+            std::string::npos)
+            << offer.text;
+        EXPECT_EQ(offer.buttons, Buttons::YesNoDefaultNo);
+        EXPECT_EQ(offer.icon, Icon::Exclamation);
+        EXPECT_EQ(outcome, answer == Answer::Yes ? SaveOutcome::Saved : SaveOutcome::Failed);
+        EXPECT_EQ(ws.Modified, answer != Answer::Yes);
+        EXPECT_EQ(ReadBytes(mounted), answer == Answer::Yes ? kNew : kOld);
+        EXPECT_EQ(StatusOf(mounted).st_ino, inode);
+        EXPECT_EQ(Entries(m_dir), (std::vector<std::string>{"a.hex", "b.hex"}));
+    }
+    ::umount2(mounted.c_str(), MNT_DETACH);
+    EXPECT_EQ(ReadBytes(file), kNew); // the file mounted there is the one written
 }

@@ -1,4 +1,6 @@
-// Window tests of saves the user must steer: the changed-on-disk question that Enter declines.
+// Window tests of saves the user must steer: the changed-on-disk question that Enter declines,
+// the offer to write in place a file that cannot be replaced whole, and devices reached through
+// a link.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -7,20 +9,34 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "scripted_prompter.h"
 #include "ui/main_form.h"
 #include "ui/qt_prompter.h"
 #include "window_helpers.h"
 
+using tarnwick::testing::ScriptedPrompter;
 using tarnwick::ui::MainForm;
 using tarnwick::ui::QtPrompter;
+namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kOld = ":02000000168313034F\r\n:00000001FF\r\n";
+const std::string kNew = ":02000000168313034F\r\n:00000001ff\r\n";
 const std::string kTheirs = ":00000001FF\r\n"; // another program's content, or a damaged file
 
 std::string ReadBytes(const std::string &file)
@@ -34,6 +50,14 @@ std::string ReadBytes(const std::string &file)
 void WriteBytes(const std::string &file, const std::string &bytes)
 {
     std::ofstream(file, std::ios::binary) << bytes;
+}
+
+ino_t InodeOf(const std::string &file)
+{
+    struct stat status
+    {
+    };
+    return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
 }
 
 // How the user closes a message box.
@@ -88,6 +112,10 @@ private slots:
     void cleanup();
 
     void changedOnDiskQuestionIsDeclinedByEnter();
+    void fileThatCannotBeReplacedIsOfferedInPlace_data();
+    void fileThatCannotBeReplacedIsOfferedInPlace();
+    void deviceThroughALinkIsWrittenInto_data();
+    void deviceThroughALinkIsWrittenInto();
 
 private:
     std::string path(const char *name) const
@@ -114,6 +142,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QtPrompter m_prompter;
     std::unique_ptr<MainForm> m_window;
+    std::string m_mounted; // a bind mount to undo
 };
 
 void SavingTest::init()
@@ -127,6 +156,9 @@ void SavingTest::cleanup()
     if (m_window)
         m_window->workspace().Modified = false; // closes without the leave question
     m_window.reset();
+    if (!m_mounted.empty())
+        ::umount2(m_mounted.c_str(), MNT_DETACH);
+    m_mounted.clear();
     m_dir.reset();
 }
 
@@ -148,6 +180,114 @@ void SavingTest::changedOnDiskQuestionIsDeclinedByEnter()
     QVERIFY(answerer.seen[0].defaultIsNo);
     QCOMPARE(ReadBytes(file), kTheirs); // the other program's change stays
     QVERIFY(m_window->workspace().Modified);
+}
+
+void SavingTest::fileThatCannotBeReplacedIsOfferedInPlace_data()
+{
+    QTest::addColumn<int>("press");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("Yes writes it in place") << int(Press::Yes) << true;
+    QTest::newRow("Enter leaves it") << int(Press::Enter) << false;
+}
+
+void SavingTest::fileThatCannotBeReplacedIsOfferedInPlace()
+{
+    QFETCH(int, press);
+    QFETCH(bool, written);
+    if (::geteuid() != 0)
+        QSKIP("a file mounted on its own needs root");
+    // A mount namespace of the test's own drops the mount even if the test dies.
+    static const bool privateMounts = ::unshare(CLONE_NEWNS) == 0
+        && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    if (!privateMounts)
+        QSKIP("no mount namespace of the test's own can be made here");
+    const std::string source = path("source.hex");
+    const std::string file = path("a.hex");
+    WriteBytes(source, kOld);
+    WriteBytes(file, "");
+    if (::mount(source.c_str(), file.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        QSKIP(qPrintable(QStringLiteral("bind mounts are not permitted here: ")
+            + QString::fromLocal8Bit(std::strerror(errno))));
+    m_mounted = file;
+    const ino_t inode = InodeOf(file);
+    showWindow();
+    m_window->openImage(file);
+    editImage();
+
+    BoxAnswerer answerer(static_cast<Press>(press));
+    pressCtrlS();
+    QCOMPARE(answerer.seen.size(), std::size_t(1));
+    QCOMPARE(answerer.seen[0].text,
+        QStringLiteral("Cannot save ") + QString::fromStdString(file)
+            + QStringLiteral(
+                "\nDevice or resource busy: the file cannot be replaced by a new one where it is, "
+                "and a half-written file is never risked\n\nWrite it in place instead? If the "
+                "program or the computer stops during the write, the file is left damaged. Its "
+                "old content is kept in memory meanwhile and written back if the write fails in "
+                "a way the program can see."));
+    QCOMPARE(answerer.seen[0].icon, QMessageBox::Warning);
+    QVERIFY(answerer.seen[0].defaultIsNo);
+    QCOMPARE(ReadBytes(file), written ? kNew : kOld);
+    QCOMPARE(InodeOf(file), inode); // in place, never replaced
+    QCOMPARE(m_window->workspace().Modified, !written);
+    QCOMPARE(ReadBytes(source), written ? kNew : kOld); // the mounted file is the one written
+}
+
+void SavingTest::deviceThroughALinkIsWrittenInto_data()
+{
+    QTest::addColumn<bool>("fifo"); // otherwise a character device made here
+    QTest::newRow("named pipe with a reader") << true;
+    QTest::newRow("character device") << false;
+}
+
+void SavingTest::deviceThroughALinkIsWrittenInto()
+{
+    QFETCH(bool, fifo);
+    const std::string file = path("a.hex");
+    const std::string device = path("device");
+    const std::string link = path("link.hex");
+    WriteBytes(file, kOld);
+    int reader = -1;
+    if (fifo) {
+        QCOMPARE(::mkfifo(device.c_str(), 0600), 0);
+        reader = ::open(device.c_str(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(reader >= 0);
+    } else {
+        if (::geteuid() != 0)
+            QSKIP("making a device node needs root");
+        // The same device as /dev/null, which takes every byte written to it.
+        if (::mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0)
+            QSKIP(qPrintable(QStringLiteral("device nodes cannot be made here: ")
+                + QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    fs::create_symlink("device", link);
+
+    ScriptedPrompter prompter;
+    MainForm window(prompter);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.openImage(file);
+    prompter.savePaths.push_back(link);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(prompter.saveDialogs, 1);
+    QVERIFY2(prompter.failures.empty(), prompter.lastText().c_str());
+    QCOMPARE(window.workspace().CurrentPath, link);
+    QVERIFY(!window.workspace().Modified);
+
+    // Written into, never replaced: the link still leads to the same kind of node.
+    QVERIFY(fs::is_symlink(link));
+    QCOMPARE(fs::read_symlink(link).string(), std::string("device"));
+    QVERIFY(fifo ? fs::is_fifo(device) : fs::is_character_file(device));
+    QCOMPARE(ReadBytes(file), kOld);
+    if (fifo) {
+        std::string received(4096, '\0');
+        const ssize_t n = ::read(reader, received.data(), received.size());
+        ::close(reader);
+        QVERIFY(n >= 0);
+        received.resize(static_cast<std::size_t>(n));
+        QCOMPARE(received, kOld);
+    }
 }
 
 QTEST_MAIN(SavingTest)

@@ -71,6 +71,15 @@ public:
     virtual std::optional<std::string> chooseSavePath(const std::string &currentPath) = 0;
     // A file could not be read or written; each front end words it for its own reader.
     virtual void reportFailure(const io::IoFailure &failure) = 0;
+    // A save left the file as it was because it cannot be replaced whole (failure.kind is
+    // CannotReplaceWhole). A front end that can warn its user tells the failure and offers to
+    // write the file in place instead, warning that a crash during the write would damage it;
+    // Yes accepts, and Enter declines. By default the failure is reported and nothing offered.
+    virtual Answer offerWritingInPlace(const io::IoFailure &failure)
+    {
+        reportFailure(failure);
+        return Answer::No;
+    }
 
     // The workspace's status line changed; a window paints it now, before long work starts.
     virtual void statusChanged() { }

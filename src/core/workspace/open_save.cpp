@@ -119,10 +119,18 @@ SaveOutcome SaveToCurrentPath(Workspace &ws, port::FrontEnd &frontEnd)
         return SaveOutcome::Cancelled;
     SetStatus(ws, frontEnd, Activity::Saving);
     std::optional<io::FileStamp> written;
-    const auto failure = io::WriteFileAtomic(
-        ws.CurrentPath, [&ws](const io::ByteSink &sink) { ForEachImagePiece(ws.Rows, sink); },
-        &written);
+    const auto rows = [&ws](const io::ByteSink &sink) { ForEachImagePiece(ws.Rows, sink); };
+    auto failure = io::WriteFileAtomic(ws.CurrentPath, rows, &written);
     SetStatus(ws, frontEnd);
+    if (failure && failure->kind == io::IoFailureKind::CannotReplaceWhole) {
+        // Writing in place risks the file on a crash, so only the user may choose it; the front
+        // end tells the failure either way.
+        if (frontEnd.offerWritingInPlace(*failure) != port::Answer::Yes)
+            return SaveOutcome::Failed;
+        SetStatus(ws, frontEnd, Activity::Saving);
+        failure = io::WriteFileInPlace(ws.CurrentPath, rows, &written);
+        SetStatus(ws, frontEnd);
+    }
     if (failure) {
         frontEnd.reportFailure(*failure);
         return SaveOutcome::Failed;

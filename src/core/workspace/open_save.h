@@ -36,7 +36,8 @@ enum class SaveOutcome {
     Failed,        // the write failed and was reported
 };
 
-// Writes the rows to CurrentPath; Modified stays when the write fails.
+// Writes the rows to CurrentPath; Modified stays when the write fails. A file that cannot be
+// replaced whole is offered to be written in place (FrontEnd::offerWritingInPlace).
 SaveOutcome SaveToCurrentPath(Workspace &ws, port::FrontEnd &frontEnd);
 SaveOutcome Save(Workspace &ws, port::FrontEnd &frontEnd);
 // Asks for a name, then saves under it; the name stays only when the save succeeded.
