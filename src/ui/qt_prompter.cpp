@@ -146,9 +146,8 @@ namespace {
 // Worded as FailureText words it, with the name and the system's reason decoded.
 QString FailureMessage(const io::IoFailure &failure)
 {
-    return QString::fromLatin1(
-               failure.action == io::IoAction::Open ? "Cannot open " : "Cannot save ")
-        + FileNameText(failure.path) + QLatin1Char('\n')
+    return QString::fromLatin1(FailureVerb(failure.action)) + FileNameText(failure.path)
+        + QLatin1Char('\n')
         + QString::fromLocal8Bit(
             failure.reason.data(), static_cast<qsizetype>(failure.reason.size()));
 }
@@ -163,6 +162,13 @@ void QtPrompter::reportFailure(const io::IoFailure &failure)
 Answer QtPrompter::offerWritingInPlace(const io::IoFailure &failure)
 {
     return show(FailureMessage(failure) + QString::fromLatin1(kInPlaceOffer),
+        Buttons::YesNoDefaultNo, Icon::Exclamation);
+}
+
+Answer QtPrompter::askPuttingBackKeptCopy(const std::string &fileName, const std::string &copy)
+{
+    return show(FileNameText(fileName) + QString::fromLatin1(kKeptCopyMiddle) + FileNameText(copy)
+            + QString::fromLatin1(kKeptCopyAfter),
         Buttons::YesNoDefaultNo, Icon::Exclamation);
 }
 

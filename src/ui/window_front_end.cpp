@@ -36,6 +36,12 @@ port::Answer WindowFrontEnd::offerWritingInPlace(const io::IoFailure &failure)
     return m_dialogs.offerWritingInPlace(failure);
 }
 
+port::Answer WindowFrontEnd::askPuttingBackKeptCopy(
+    const std::string &fileName, const std::string &copy)
+{
+    return m_dialogs.askPuttingBackKeptCopy(fileName, copy);
+}
+
 void WindowFrontEnd::statusChanged()
 {
     m_window.paintStatus();

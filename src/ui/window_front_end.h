@@ -23,6 +23,8 @@ public:
     std::optional<std::string> chooseSavePath(const std::string &currentPath) override;
     void reportFailure(const io::IoFailure &failure) override;
     port::Answer offerWritingInPlace(const io::IoFailure &failure) override;
+    port::Answer askPuttingBackKeptCopy(
+        const std::string &fileName, const std::string &copy) override;
 
     void statusChanged() override;
     void rowsAboutToChange() override;

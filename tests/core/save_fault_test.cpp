@@ -29,6 +29,7 @@
 
 #include "core/io/atomic_writer.h"
 #include "core/io/file_stamp.h"
+#include "core/io/kept_copy.h"
 #include "core/io/save_target.h"
 #include "core/workspace/open_save.h"
 #include "scripted_prompter.h"
@@ -773,6 +774,12 @@ public:
         note("rename " + Label(from) + " " + Label(to));
         return FileCalls::renameAt(fromFolderFd, from, toFolderFd, to);
     }
+    int renameNoReplaceAt(
+        int fromFolderFd, const char *from, int toFolderFd, const char *to) override
+    {
+        note("rename " + Label(from) + " " + Label(to));
+        return FileCalls::renameNoReplaceAt(fromFolderFd, from, toFolderFd, to);
+    }
     int unlinkAt(int folderFd, const char *name) override
     {
         note("unlink " + Label(name));
@@ -780,6 +787,7 @@ public:
     }
 
     std::string temporaryName; // the last temporary file opened, as it was spelt
+    std::string keptName;      // the last kept copy named, as it was spelt
 
 private:
     void note(const std::string &call)
@@ -797,9 +805,15 @@ private:
         return true;
     }
 
-    // Temporary names vary; they are recorded as "temporary" and kept whole on the side.
+    // Temporary names vary; they are recorded as "temporary" (or "kept" for a kept copy) and
+    // kept whole on the side.
     std::string Label(const std::string &name)
     {
+        if (name.size() > 12 && name.front() == '.'
+            && name.compare(name.size() - 12, 6, ".kept-") == 0) {
+            keptName = name;
+            return "kept";
+        }
         if (name.size() > 7 && name.front() == '.' && name.compare(name.size() - 7, 1, ".") == 0) {
             temporaryName = name;
             return "temporary";
@@ -828,10 +842,11 @@ TEST_F(SaveFaultTest, DataReachesTheDiskBeforeTheRenameAndTheRenameAfter)
     const Case cases[] = {
         {"replaced", false,
             {"write temporary", "fsync temporary", "rename temporary a.hex", "fsync folder"}},
-        // The old content's copy and its name are on disk before the file is touched.
+        // The old content's copy is whole and on disk before it is named a kept copy, and that
+        // name is on disk before the file is touched.
         {"written in place", true,
-            {"write temporary", "fsync temporary", "fsync folder", "write a.hex", "fsync a.hex",
-                "unlink temporary", "fsync folder"}},
+            {"write temporary", "fsync temporary", "rename temporary kept", "fsync folder",
+                "write a.hex", "fsync a.hex", "unlink kept", "fsync folder"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1181,13 +1196,16 @@ TEST_F(SaveFaultTest, FailedCopyBackNamesTheKeptCopy)
     const auto failure = WriteFileAtomic(
         file.string(), [](const ByteSink &sink) { sink(kNew); }, nullptr, recorder);
     ASSERT_TRUE(failure);
-    ASSERT_FALSE(recorder.temporaryName.empty());
-    const fs::path kept = m_dir / recorder.temporaryName;
+    // Named as kept copies are: ".a.hex.kept-" and six letters or digits.
+    ASSERT_EQ(recorder.keptName.size(), std::string(".a.hex.kept-XXXXXX").size());
+    ASSERT_EQ(recorder.keptName.rfind(".a.hex.kept-", 0), 0u) << recorder.keptName;
+    const fs::path kept = m_dir / recorder.keptName;
     EXPECT_EQ(failure->path, file.string());
     EXPECT_EQ(
         failure->reason, "No space left on device; the old content is kept in " + kept.string());
+    EXPECT_EQ(FindKeptCopies(file.string()), std::vector<std::string>{kept.string()});
     // The copy: the caller's, readable by the caller alone, holding the old bytes.
-    expected[recorder.temporaryName] = "f " + std::to_string(::geteuid()) + ":"
+    expected[recorder.keptName] = "f " + std::to_string(::geteuid()) + ":"
         + std::to_string(::getegid()) + " 600 [" + kOld + "]";
     EXPECT_EQ(FactsUnder(m_dir), expected);
 }
@@ -1391,4 +1409,128 @@ TEST_F(SaveFaultTest, SaveOffersWritingInPlaceWhereTheFileCannotBeReplaced)
     }
     ::umount2(mounted.c_str(), MNT_DETACH);
     EXPECT_EQ(ReadBytes(file), kNew); // the file mounted there is the one written
+}
+
+// Kept copies are found by their own name: a leftover of the rename path is a partial new file
+// and never one, and neither is a link, a folder or another user's file.
+TEST_F(SaveFaultTest, KeptCopiesAreFoundByTheirOwnName)
+{
+    const fs::path file = m_dir / "a.hex";
+    WriteBytes(file, kOld);
+    enum class Kind { File, Link, Folder, OtherUsers };
+    struct Case
+    {
+        const char *name;
+        std::string entry;
+        Kind kind;
+        bool found;
+    };
+    const Case cases[] = {
+        {"a kept copy", ".a.hex.kept-Ab12Cd", Kind::File, true},
+        {"the rename path's leftover", ".a.hex.Ab12Cd", Kind::File, false},
+        {"another file's kept copy", ".b.hex.kept-Ab12Cd", Kind::File, false},
+        {"a suffix one short", ".a.hex.kept-Ab12C", Kind::File, false},
+        {"a suffix one long", ".a.hex.kept-Ab12Cde", Kind::File, false},
+        {"a dot in the suffix", ".a.hex.kept-Ab.2Cd", Kind::File, false},
+        {"a link", ".a.hex.kept-Ab12Cd", Kind::Link, false},
+        {"a folder", ".a.hex.kept-Ab12Cd", Kind::Folder, false},
+        {"another user's file", ".a.hex.kept-Ab12Cd", Kind::OtherUsers, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == Kind::OtherUsers && !IsRoot())
+            continue; // giving a file away needs root
+        const fs::path entry = m_dir / c.entry;
+        if (c.kind == Kind::Link)
+            fs::create_symlink("a.hex", entry);
+        else if (c.kind == Kind::Folder)
+            fs::create_directory(entry);
+        else
+            WriteBytes(entry, kOld);
+        if (c.kind == Kind::OtherUsers) {
+            ASSERT_EQ(::chown(entry.c_str(), kNobody, kNobody), 0);
+        }
+        EXPECT_EQ(FindKeptCopies(file.string()),
+            c.found ? std::vector<std::string>{entry.string()} : std::vector<std::string>{});
+        fs::remove(entry);
+    }
+
+    // Beside the file a link leads to, the newest first.
+    const fs::path older = m_dir / ".a.hex.kept-Older1";
+    const fs::path newer = m_dir / ".a.hex.kept-Newer1";
+    WriteBytes(older, kOld);
+    WriteBytes(newer, kOld);
+    const timespec oldTimes[2] = {{1000, 0}, {1000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, older.c_str(), oldTimes, 0), 0);
+    fs::create_directory(m_dir / "links");
+    fs::create_symlink("../a.hex", m_dir / "links" / "l.hex");
+    EXPECT_EQ(FindKeptCopies((m_dir / "links" / "l.hex").string()),
+        (std::vector<std::string>{newer.string(), older.string()}));
+}
+
+// A save of a hard-linked file killed outright while it writes the file leaves the old content
+// in a kept copy. Opening the file offers it: Yes puts it back under every name and removes the
+// copy, No leaves both as they are.
+TEST_F(SaveFaultTest, KilledInPlaceSaveLeavesAKeptCopyToPutBack)
+{
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "put back" : "declined");
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        const fs::path file = m_dir / "a.hex";
+        WriteBytes(file, kOld);
+        fs::create_hard_link(file, m_dir / "b.hex");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            WriteFileAtomic(file.string(), [&](const ByteSink &sink) {
+                sink(":00000001FF\r\n");
+                (void)::write(ready[1], "r", 1);
+                for (;;)
+                    ::pause();
+            });
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool reached = ::read(ready[0], &byte, 1) == 1;
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(ready[0]);
+        ASSERT_TRUE(reached) << "the save ended before its first piece, status " << status;
+
+        // Half written: the new first line over the old file's start.
+        const std::string damaged = ":00000001FF\r\n" + kOld.substr(13);
+        ASSERT_EQ(ReadBytes(file), damaged);
+        const std::vector<std::string> copies = FindKeptCopies(file.string());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadBytes(copies[0]), kOld);
+
+        Workspace ws;
+        ScriptedPrompter prompter;
+        StartUp(ws, prompter);
+        ASSERT_TRUE(OpenPath(ws, prompter, file.string()));
+        prompter.answers = {answer};
+        EXPECT_EQ(OfferKeptCopies(ws, prompter), answer == Answer::Yes);
+        ASSERT_EQ(prompter.questions.size(), 1u);
+        EXPECT_EQ(prompter.questions[0].text,
+            tarnwick::ui::KeptCopyQuestionText(file.string(), copies[0]));
+        EXPECT_EQ(prompter.questions[0].buttons, Buttons::YesNoDefaultNo);
+        EXPECT_TRUE(prompter.failures.empty());
+        if (answer == Answer::Yes) {
+            EXPECT_EQ(ReadBytes(file), kOld);
+            EXPECT_EQ(ReadBytes(m_dir / "b.hex"), kOld);
+            EXPECT_EQ(Entries(m_dir), (std::vector<std::string>{"a.hex", "b.hex"}));
+            EXPECT_EQ(ws.RowCount(), 2); // opened again: the rows are the old content's
+            EXPECT_EQ(ws.Rows[1], "0002  :00000001FF");
+            EXPECT_FALSE(ws.Modified);
+        } else {
+            EXPECT_EQ(ReadBytes(file), damaged);
+            EXPECT_EQ(ReadBytes(copies[0]), kOld);
+            EXPECT_EQ(Entries(m_dir).size(), 3u);
+        }
+    }
 }

@@ -1,8 +1,9 @@
 // Window tests of saves the user must steer: the changed-on-disk question that Enter declines,
-// the offer to write in place a file that cannot be replaced whole, and devices reached through
-// a link.
+// the offer to write in place a file that cannot be replaced whole, the kept copy of an
+// interrupted save offered back on opening, and devices reached through a link.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@
 #include "ui/qt_prompter.h"
 #include "window_helpers.h"
 
+using tarnwick::testing::Child;
 using tarnwick::testing::ScriptedPrompter;
 using tarnwick::ui::MainForm;
 using tarnwick::ui::QtPrompter;
@@ -114,6 +116,8 @@ private slots:
     void changedOnDiskQuestionIsDeclinedByEnter();
     void fileThatCannotBeReplacedIsOfferedInPlace_data();
     void fileThatCannotBeReplacedIsOfferedInPlace();
+    void keptCopyIsOfferedOnOpening_data();
+    void keptCopyIsOfferedOnOpening();
     void deviceThroughALinkIsWrittenInto_data();
     void deviceThroughALinkIsWrittenInto();
 
@@ -130,6 +134,14 @@ private:
         m_window->show();
         m_window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    QString rowText(int rowIndex)
+    {
+        return Child<QListView>(m_window.get(), "ListFile")
+            ->model()
+            ->index(rowIndex, 0)
+            .data()
+            .toString();
     }
     // An edit of the second row, so a save has new bytes to write.
     void editImage()
@@ -231,6 +243,57 @@ void SavingTest::fileThatCannotBeReplacedIsOfferedInPlace()
     QCOMPARE(InodeOf(file), inode); // in place, never replaced
     QCOMPARE(m_window->workspace().Modified, !written);
     QCOMPARE(ReadBytes(source), written ? kNew : kOld); // the mounted file is the one written
+}
+
+void SavingTest::keptCopyIsOfferedOnOpening_data()
+{
+    QTest::addColumn<QString>("copyName");
+    QTest::addColumn<bool>("offered");
+    QTest::addColumn<int>("press");
+    QTest::addColumn<bool>("putBack");
+    QTest::newRow("Yes puts it back") << ".a.hex.kept-Ab12Cd" << true << int(Press::Yes) << true;
+    QTest::newRow("Enter leaves both")
+        << ".a.hex.kept-Ab12Cd" << true << int(Press::Enter) << false;
+    QTest::newRow("No leaves both") << ".a.hex.kept-Ab12Cd" << true << int(Press::No) << false;
+    // What the rename path leaves is a partial new file, never the old content.
+    QTest::newRow("a replacing save's leftover")
+        << ".a.hex.Ab12Cd" << false << int(Press::Yes) << false;
+}
+
+void SavingTest::keptCopyIsOfferedOnOpening()
+{
+    QFETCH(QString, copyName);
+    QFETCH(bool, offered);
+    QFETCH(int, press);
+    QFETCH(bool, putBack);
+    const std::string file = path("a.hex");
+    const std::string copy = path(copyName.toLatin1().constData());
+    WriteBytes(file, kTheirs); // what the cut-short save left
+    WriteBytes(copy, kOld);
+    showWindow();
+
+    BoxAnswerer answerer(static_cast<Press>(press));
+    m_window->openImage(file); // as from the command line
+    QCOMPARE(answerer.seen.size(), std::size_t(offered ? 1 : 0));
+    if (offered) {
+        QCOMPARE(answerer.seen[0].text,
+            QString::fromStdString(file)
+                + QStringLiteral(" may be damaged: a save that wrote it in place was cut short. "
+                                 "The content it had before that save is kept in ")
+                + QString::fromStdString(copy)
+                + QStringLiteral("\n\nPut that content back? No leaves both files as they are."));
+        QVERIFY(answerer.seen[0].defaultIsNo);
+    }
+    QCOMPARE(ReadBytes(file), putBack ? kOld : kTheirs);
+    QCOMPARE(fs::exists(copy), !putBack);
+    if (!putBack)
+        QCOMPARE(ReadBytes(copy), kOld);
+    // The window shows the file as it now is.
+    QCOMPARE(m_window->workspace().RowCount(), putBack ? 2 : 1);
+    QCOMPARE(rowText(0),
+        putBack ? QStringLiteral("0001  :02000000168313034F")
+                : QStringLiteral("0001  :00000001FF"));
+    QVERIFY(!m_window->workspace().Modified);
 }
 
 void SavingTest::deviceThroughALinkIsWrittenInto_data()

@@ -80,6 +80,16 @@ public:
         reportFailure(failure);
         return Answer::No;
     }
+    // The file just opened has beside it copy, the content it had before a save that wrote it in
+    // place was cut short (so the file may be damaged). A front end that can ask says so and
+    // asks whether to put that content back; Yes does, and Enter leaves both files as they are.
+    // By default nothing is asked.
+    virtual Answer askPuttingBackKeptCopy(const std::string &fileName, const std::string &copy)
+    {
+        (void)fileName;
+        (void)copy;
+        return Answer::No;
+    }
 
     // The workspace's status line changed; a window paints it now, before long work starts.
     virtual void statusChanged() { }

@@ -2,6 +2,7 @@
 #include "core/workspace/open_save.h"
 
 #include "core/io/atomic_writer.h"
+#include "core/io/kept_copy.h"
 #include "core/records/hex_text.h"
 #include "core/workspace/image_file.h"
 #include "core/workspace/verify.h"
@@ -166,6 +167,25 @@ SaveOutcome SaveAs(Workspace &ws, port::FrontEnd &frontEnd)
         ws.FileName = oldName;
     }
     return outcome;
+}
+
+bool OfferKeptCopies(Workspace &ws, port::FrontEnd &frontEnd)
+{
+    for (const std::string &copy : io::FindKeptCopies(ws.CurrentPath)) {
+        if (frontEnd.askPuttingBackKeptCopy(ws.CurrentPath, copy) != port::Answer::Yes)
+            continue;
+        SetStatus(ws, frontEnd, Activity::Saving);
+        const auto failure = io::PutBackKeptCopy(ws.CurrentPath, copy, kMaxImageBytes);
+        SetStatus(ws, frontEnd);
+        if (failure) {
+            frontEnd.reportFailure(*failure);
+            // The file was written even when only the copy could not be removed.
+            if (failure->action != io::IoAction::Remove)
+                return false;
+        }
+        return OpenPath(ws, frontEnd, ws.CurrentPath);
+    }
+    return false;
 }
 
 bool ConfirmLeave(Workspace &ws, port::FrontEnd &frontEnd)

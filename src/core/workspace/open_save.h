@@ -42,6 +42,11 @@ SaveOutcome SaveToCurrentPath(Workspace &ws, port::FrontEnd &frontEnd);
 SaveOutcome Save(Workspace &ws, port::FrontEnd &frontEnd);
 // Asks for a name, then saves under it; the name stays only when the save succeeded.
 SaveOutcome SaveAs(Workspace &ws, port::FrontEnd &frontEnd);
+// After the window opened CurrentPath: each kept copy of an interrupted in-place save beside it
+// (io::FindKeptCopies, the newest first) is offered back through the front end until one is
+// taken. Yes writes the copy's bytes over the file as a save does, removes the copy and opens the
+// file again. Returns true when the rows were replaced.
+bool OfferKeptCopies(Workspace &ws, port::FrontEnd &frontEnd);
 // Asks about unsaved changes before the program goes; false when it must stay.
 bool ConfirmLeave(Workspace &ws, port::FrontEnd &frontEnd);
 
