@@ -318,6 +318,12 @@ void MainForm::showOpening(bool rowsReplaced)
     refreshFromState();
     if (rowsReplaced)
         m_listFile->setFocus(); // verification hands the row list the keyboard focus
+    // Asked with the file on show, so the user sees what it holds before choosing.
+    if (rowsReplaced && workspace::OfferKeptCopies(m_ws, m_frontEnd)) {
+        m_history.clear();
+        refreshRows();
+        refreshFromState();
+    }
 }
 
 void MainForm::openImage(const std::string &path)

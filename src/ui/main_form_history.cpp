@@ -1,9 +1,11 @@
 // The main window's undo history and its list of recent images.
 #include "ui/main_form.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <QAction>
 #include <QFile>
-#include <QFileInfo>
 #include <QListView>
 #include <QMenu>
 
@@ -136,10 +138,16 @@ void MainForm::showRecentImages()
             continue;
         }
         const QString name = QFile::decodeName(paths.at(position));
-        action->setText(QStringLiteral("&%1 %2").arg(position + 1).arg(name));
+        // "&&" shows a "&" of the name as itself rather than making the next letter a shortcut.
+        action->setText(QStringLiteral("&%1 %2")
+                            .arg(position + 1)
+                            .arg(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&"))));
         action->setToolTip(name);
         action->setVisible(true);
-        action->setEnabled(QFileInfo::exists(name)); // a missing file is shown greyed out
+        // A missing file is shown greyed out. Looked up by its bytes, since a name that is not
+        // UTF-8 does not survive decoding.
+        std::error_code error;
+        action->setEnabled(std::filesystem::exists(paths.at(position).toStdString(), error));
     }
 }
 

@@ -69,6 +69,23 @@ Answer QtPrompter::show(const QString &text, Buttons buttons, Icon icon)
     case Buttons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    case Buttons::YesNoDefaultNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    }
+    switch (port::DefaultAnswer(buttons)) {
+    case Answer::Ok:
+        box.setDefaultButton(QMessageBox::Ok);
+        break;
+    case Answer::Yes:
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    case Answer::No:
+        box.setDefaultButton(QMessageBox::No);
+        break;
+    case Answer::Cancel:
+        box.setDefaultButton(QMessageBox::Cancel);
+        break;
     }
     switch (box.exec()) {
     case QMessageBox::Yes:
@@ -124,14 +141,35 @@ std::optional<std::string> QtPrompter::chooseSavePath(const std::string &current
     return ChoosePath(m_owner, true, currentPath);
 }
 
+namespace {
+
+// Worded as FailureText words it, with the name and the system's reason decoded.
+QString FailureMessage(const io::IoFailure &failure)
+{
+    return QString::fromLatin1(FailureVerb(failure.action)) + FileNameText(failure.path)
+        + QLatin1Char('\n')
+        + QString::fromLocal8Bit(
+            failure.reason.data(), static_cast<qsizetype>(failure.reason.size()));
+}
+
+} // namespace
+
 void QtPrompter::reportFailure(const io::IoFailure &failure)
 {
-    // Worded as FailureText words it, with the name and the system's reason decoded.
-    show(QString::fromLatin1(failure.action == io::IoAction::Open ? "Cannot open " : "Cannot save ")
-            + FileNameText(failure.path) + QLatin1Char('\n')
-            + QString::fromLocal8Bit(
-                failure.reason.data(), static_cast<qsizetype>(failure.reason.size())),
-        Buttons::Ok, Icon::Critical);
+    show(FailureMessage(failure), Buttons::Ok, Icon::Critical);
+}
+
+Answer QtPrompter::offerWritingInPlace(const io::IoFailure &failure)
+{
+    return show(FailureMessage(failure) + QString::fromLatin1(kInPlaceOffer),
+        Buttons::YesNoDefaultNo, Icon::Exclamation);
+}
+
+Answer QtPrompter::askPuttingBackKeptCopy(const std::string &fileName, const std::string &copy)
+{
+    return show(FileNameText(fileName) + QString::fromLatin1(kKeptCopyMiddle) + FileNameText(copy)
+            + QString::fromLatin1(kKeptCopyAfter),
+        Buttons::YesNoDefaultNo, Icon::Exclamation);
 }
 
 } // namespace tarnwick::ui

@@ -31,6 +31,17 @@ void WindowFrontEnd::reportFailure(const io::IoFailure &failure)
     m_dialogs.reportFailure(failure);
 }
 
+port::Answer WindowFrontEnd::offerWritingInPlace(const io::IoFailure &failure)
+{
+    return m_dialogs.offerWritingInPlace(failure);
+}
+
+port::Answer WindowFrontEnd::askPuttingBackKeptCopy(
+    const std::string &fileName, const std::string &copy)
+{
+    return m_dialogs.askPuttingBackKeptCopy(fileName, copy);
+}
+
 void WindowFrontEnd::statusChanged()
 {
     m_window.paintStatus();

@@ -22,6 +22,9 @@ public:
     std::optional<std::string> chooseOpenPath(const std::string &currentPath) override;
     std::optional<std::string> chooseSavePath(const std::string &currentPath) override;
     void reportFailure(const io::IoFailure &failure) override;
+    port::Answer offerWritingInPlace(const io::IoFailure &failure) override;
+    port::Answer askPuttingBackKeptCopy(
+        const std::string &fileName, const std::string &copy) override;
 
     void statusChanged() override;
     void rowsAboutToChange() override;

@@ -29,6 +29,7 @@
 
 #include "core/io/atomic_writer.h"
 #include "core/io/file_stamp.h"
+#include "core/io/kept_copy.h"
 #include "core/io/save_target.h"
 #include "core/workspace/open_save.h"
 #include "scripted_prompter.h"
@@ -206,13 +207,13 @@ protected:
     // A failed save keeps the old file whole, leaves nothing beside it, keeps Modified set and
     // tells the user which file and why.
     void expectFailed(const SaveSeen &outcome, const fs::path &file, const std::string &reason,
-        const std::vector<std::string> &entries)
+        const std::vector<std::string> &entries, Icon icon = Icon::Critical)
     {
         EXPECT_FALSE(outcome.saved);
         EXPECT_TRUE(outcome.modified);
         EXPECT_EQ(ReadBytes(file), kOld);
         EXPECT_EQ(Entries(m_dir), entries);
-        EXPECT_EQ(outcome.icon, Icon::Critical);
+        EXPECT_EQ(outcome.icon, icon);
         EXPECT_NE(outcome.message.find(file.string()), std::string::npos) << outcome.message;
         EXPECT_NE(outcome.message.find(reason), std::string::npos) << outcome.message;
     }
@@ -233,7 +234,12 @@ TEST_F(SaveFaultTest, ReadOnlyFolderKeepsTheOldFile)
 {
     const fs::path file = oldFile();
     fs::permissions(m_dir, fs::perms::owner_read | fs::perms::owner_exec);
-    expectFailed(EditAndSaveUnprivileged(file.string()), file, "Permission denied", {"a.hex"});
+    // The file itself may be written, so the failure comes with the offer to write it in place,
+    // which the script declines.
+    const SaveSeen outcome = EditAndSaveUnprivileged(file.string());
+    expectFailed(outcome, file, "Permission denied", {"a.hex"}, Icon::Exclamation);
+    EXPECT_NE(outcome.message.find("Write it in place instead?"), std::string::npos)
+        << outcome.message;
 }
 
 TEST_F(SaveFaultTest, ReadOnlyFileSystemKeepsTheOldFile)
@@ -722,9 +728,13 @@ TEST_F(SaveFaultTest, FileChangedOnDiskIsNotOverwrittenUnasked)
         // Named as the save question names it: as the File Name box shows it.
         const std::string question =
             ws.FileName + " has changed on disk since it was opened or saved. Overwrite it?";
-        const bool asked = std::any_of(prompter.questions.begin(), prompter.questions.end(),
+        const auto asked = std::find_if(prompter.questions.begin(), prompter.questions.end(),
             [&question](const auto &q) { return q.text == question; });
-        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(asked != prompter.questions.end(), c.asked);
+        // Enter keeps the other program's file.
+        if (asked != prompter.questions.end()) {
+            EXPECT_EQ(DefaultAnswer(asked->buttons), Answer::No);
+        }
         EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"a.hex"});
 
         // The program's own save is no outside change: the next save asks nothing.
@@ -775,6 +785,12 @@ public:
         note("rename " + Label(from) + " " + Label(to));
         return FileCalls::renameAt(fromFolderFd, from, toFolderFd, to);
     }
+    int renameNoReplaceAt(
+        int fromFolderFd, const char *from, int toFolderFd, const char *to) override
+    {
+        note("rename " + Label(from) + " " + Label(to));
+        return FileCalls::renameNoReplaceAt(fromFolderFd, from, toFolderFd, to);
+    }
     int unlinkAt(int folderFd, const char *name) override
     {
         note("unlink " + Label(name));
@@ -782,6 +798,7 @@ public:
     }
 
     std::string temporaryName; // the last temporary file opened, as it was spelt
+    std::string keptName;      // the last kept copy named, as it was spelt
 
 private:
     void note(const std::string &call)
@@ -799,9 +816,15 @@ private:
         return true;
     }
 
-    // Temporary names vary; they are recorded as "temporary" and kept whole on the side.
+    // Temporary names vary; they are recorded as "temporary" (or "kept" for a kept copy) and
+    // kept whole on the side.
     std::string Label(const std::string &name)
     {
+        if (name.size() > 12 && name.front() == '.'
+            && name.compare(name.size() - 12, 6, ".kept-") == 0) {
+            keptName = name;
+            return "kept";
+        }
         if (name.size() > 7 && name.front() == '.' && name.compare(name.size() - 7, 1, ".") == 0) {
             temporaryName = name;
             return "temporary";
@@ -830,10 +853,11 @@ TEST_F(SaveFaultTest, DataReachesTheDiskBeforeTheRenameAndTheRenameAfter)
     const Case cases[] = {
         {"replaced", false,
             {"write temporary", "fsync temporary", "rename temporary a.hex", "fsync folder"}},
-        // The old content's copy and its name are on disk before the file is touched.
+        // The old content's copy is whole and on disk before it is named a kept copy, and that
+        // name is on disk before the file is touched.
         {"written in place", true,
-            {"write temporary", "fsync temporary", "fsync folder", "write a.hex", "fsync a.hex",
-                "unlink temporary", "fsync folder"}},
+            {"write temporary", "fsync temporary", "rename temporary kept", "fsync folder",
+                "write a.hex", "fsync a.hex", "unlink kept", "fsync folder"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1166,13 +1190,16 @@ TEST_F(SaveFaultTest, FailedCopyBackNamesTheKeptCopy)
     const auto failure = WriteFileAtomic(
         file.string(), [](const ByteSink &sink) { sink(kNew); }, nullptr, recorder);
     ASSERT_TRUE(failure);
-    ASSERT_FALSE(recorder.temporaryName.empty());
-    const fs::path kept = m_dir / recorder.temporaryName;
+    // Named as kept copies are: ".a.hex.kept-" and six letters or digits.
+    ASSERT_EQ(recorder.keptName.size(), std::string(".a.hex.kept-XXXXXX").size());
+    ASSERT_EQ(recorder.keptName.rfind(".a.hex.kept-", 0), 0u) << recorder.keptName;
+    const fs::path kept = m_dir / recorder.keptName;
     EXPECT_EQ(failure->path, file.string());
     EXPECT_EQ(
         failure->reason, "No space left on device; the old content is kept in " + kept.string());
+    EXPECT_EQ(FindKeptCopies(file.string()), std::vector<std::string>{kept.string()});
     // The copy: the caller's, readable by the caller alone, holding the old bytes.
-    expected[recorder.temporaryName] = "f " + std::to_string(::geteuid()) + ":"
+    expected[recorder.keptName] = "f " + std::to_string(::geteuid()) + ":"
         + std::to_string(::getegid()) + " 600 [" + kOld + "]";
     EXPECT_EQ(FactsUnder(m_dir), expected);
 }
@@ -1326,5 +1353,179 @@ TEST_F(SaveFaultTest, FailedInPlaceSaveOnPurposePutsTheOldContentBack)
             (std::vector<std::string>{"write a.hex", "fsync a.hex", "write a.hex", "fsync a.hex"}));
         EXPECT_EQ(ReadBytes(file), kOld); // by the page cache, when not yet on disk
         EXPECT_EQ(Entries(m_dir), std::vector<std::string>{"a.hex"});
+    }
+}
+
+// A file that cannot be replaced whole (here a file mounted on its own) is offered to be written
+// in place: the offer tells the failure and warns, declining leaves the file, and Yes writes it
+// through the same inode.
+TEST_F(SaveFaultTest, SaveOffersWritingInPlaceWhereTheFileCannotBeReplaced)
+{
+    if (!IsRoot())
+        GTEST_SKIP() << "bind mounts need root";
+    const fs::path file = m_dir / "a.hex";
+    const fs::path mounted = m_dir / "b.hex";
+    WriteBytes(file, kOld);
+    WriteBytes(mounted, "");
+    UsePrivateMounts();
+    if (::mount(file.c_str(), mounted.c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "bind mounts are not permitted here: " << std::strerror(errno);
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "accepted" : "declined");
+        Workspace ws;
+        ScriptedPrompter prompter;
+        StartUp(ws, prompter);
+        ASSERT_TRUE(OpenPath(ws, prompter, mounted.string()));
+        ws.Rows.replace(1, "0002  :00000001ff");
+        ws.Modified = true;
+        const ino_t inode = StatusOf(mounted).st_ino;
+        prompter.answers = {answer};
+        const SaveOutcome outcome = SaveToCurrentPath(ws, prompter);
+
+        ASSERT_EQ(prompter.questions.size(), 1u);
+        const auto &offer = prompter.questions[0];
+        EXPECT_EQ(offer.text.rfind("Cannot save " + mounted.string()
+                          + "\nDevice or resource busy: the file cannot be replaced",
+                      0),
+            0u)
+            << offer.text;
+        EXPECT_NE(offer.text.find("Write it in place instead? If the program or the computer "
+                                  "stops during the write, the file is left damaged."),
+            std::string::npos)
+            << offer.text;
+        EXPECT_EQ(offer.buttons, Buttons::YesNoDefaultNo);
+        EXPECT_EQ(offer.icon, Icon::Exclamation);
+        EXPECT_EQ(outcome, answer == Answer::Yes ? SaveOutcome::Saved : SaveOutcome::Failed);
+        EXPECT_EQ(ws.Modified, answer != Answer::Yes);
+        EXPECT_EQ(ReadBytes(mounted), answer == Answer::Yes ? kNew : kOld);
+        EXPECT_EQ(StatusOf(mounted).st_ino, inode);
+        EXPECT_EQ(Entries(m_dir), (std::vector<std::string>{"a.hex", "b.hex"}));
+    }
+    ::umount2(mounted.c_str(), MNT_DETACH);
+    EXPECT_EQ(ReadBytes(file), kNew); // the file mounted there is the one written
+}
+
+// Kept copies are found by their own name: a leftover of the rename path is a partial new file
+// and never one, and neither is a link, a folder or another user's file.
+TEST_F(SaveFaultTest, KeptCopiesAreFoundByTheirOwnName)
+{
+    const fs::path file = m_dir / "a.hex";
+    WriteBytes(file, kOld);
+    enum class Kind { File, Link, Folder, OtherUsers };
+    struct Case
+    {
+        const char *name;
+        std::string entry;
+        Kind kind;
+        bool found;
+    };
+    const Case cases[] = {
+        {"a kept copy", ".a.hex.kept-Ab12Cd", Kind::File, true},
+        {"the rename path's leftover", ".a.hex.Ab12Cd", Kind::File, false},
+        {"another file's kept copy", ".b.hex.kept-Ab12Cd", Kind::File, false},
+        {"a suffix one short", ".a.hex.kept-Ab12C", Kind::File, false},
+        {"a suffix one long", ".a.hex.kept-Ab12Cde", Kind::File, false},
+        {"a dot in the suffix", ".a.hex.kept-Ab.2Cd", Kind::File, false},
+        {"a link", ".a.hex.kept-Ab12Cd", Kind::Link, false},
+        {"a folder", ".a.hex.kept-Ab12Cd", Kind::Folder, false},
+        {"another user's file", ".a.hex.kept-Ab12Cd", Kind::OtherUsers, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == Kind::OtherUsers && !IsRoot())
+            continue; // giving a file away needs root
+        const fs::path entry = m_dir / c.entry;
+        if (c.kind == Kind::Link)
+            fs::create_symlink("a.hex", entry);
+        else if (c.kind == Kind::Folder)
+            fs::create_directory(entry);
+        else
+            WriteBytes(entry, kOld);
+        if (c.kind == Kind::OtherUsers) {
+            ASSERT_EQ(::chown(entry.c_str(), kNobody, kNobody), 0);
+        }
+        EXPECT_EQ(FindKeptCopies(file.string()),
+            c.found ? std::vector<std::string>{entry.string()} : std::vector<std::string>{});
+        fs::remove(entry);
+    }
+
+    // Beside the file a link leads to, the newest first.
+    const fs::path older = m_dir / ".a.hex.kept-Older1";
+    const fs::path newer = m_dir / ".a.hex.kept-Newer1";
+    WriteBytes(older, kOld);
+    WriteBytes(newer, kOld);
+    const timespec oldTimes[2] = {{1000, 0}, {1000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, older.c_str(), oldTimes, 0), 0);
+    fs::create_directory(m_dir / "links");
+    fs::create_symlink("../a.hex", m_dir / "links" / "l.hex");
+    EXPECT_EQ(FindKeptCopies((m_dir / "links" / "l.hex").string()),
+        (std::vector<std::string>{newer.string(), older.string()}));
+}
+
+// A save of a hard-linked file killed outright while it writes the file leaves the old content
+// in a kept copy. Opening the file offers it: Yes puts it back under every name and removes the
+// copy, No leaves both as they are.
+TEST_F(SaveFaultTest, KilledInPlaceSaveLeavesAKeptCopyToPutBack)
+{
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "put back" : "declined");
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        const fs::path file = m_dir / "a.hex";
+        WriteBytes(file, kOld);
+        fs::create_hard_link(file, m_dir / "b.hex");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            WriteFileAtomic(file.string(), [&](const ByteSink &sink) {
+                sink(":00000001FF\r\n");
+                if (::write(ready[1], "r", 1) != 1)
+                    ::_exit(3); // the parent would wait for nothing
+                for (;;)
+                    ::pause();
+            });
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        const bool reached = ::read(ready[0], &byte, 1) == 1;
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ::close(ready[0]);
+        ASSERT_TRUE(reached) << "the save ended before its first piece, status " << status;
+
+        // Half written: the new first line over the old file's start.
+        const std::string damaged = ":00000001FF\r\n" + kOld.substr(13);
+        ASSERT_EQ(ReadBytes(file), damaged);
+        const std::vector<std::string> copies = FindKeptCopies(file.string());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadBytes(copies[0]), kOld);
+
+        Workspace ws;
+        ScriptedPrompter prompter;
+        StartUp(ws, prompter);
+        ASSERT_TRUE(OpenPath(ws, prompter, file.string()));
+        prompter.answers = {answer};
+        EXPECT_EQ(OfferKeptCopies(ws, prompter), answer == Answer::Yes);
+        ASSERT_EQ(prompter.questions.size(), 1u);
+        EXPECT_EQ(prompter.questions[0].text,
+            tarnwick::ui::KeptCopyQuestionText(file.string(), copies[0]));
+        EXPECT_EQ(prompter.questions[0].buttons, Buttons::YesNoDefaultNo);
+        EXPECT_TRUE(prompter.failures.empty());
+        if (answer == Answer::Yes) {
+            EXPECT_EQ(ReadBytes(file), kOld);
+            EXPECT_EQ(ReadBytes(m_dir / "b.hex"), kOld);
+            EXPECT_EQ(Entries(m_dir), (std::vector<std::string>{"a.hex", "b.hex"}));
+            EXPECT_EQ(ws.RowCount(), 2); // opened again: the rows are the old content's
+            EXPECT_EQ(ws.Rows[1], "0002  :00000001FF");
+            EXPECT_FALSE(ws.Modified);
+        } else {
+            EXPECT_EQ(ReadBytes(file), damaged);
+            EXPECT_EQ(ReadBytes(copies[0]), kOld);
+            EXPECT_EQ(Entries(m_dir).size(), 3u);
+        }
     }
 }

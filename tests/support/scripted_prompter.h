@@ -67,6 +67,20 @@ public:
         ask(ui::FailureText(failure), port::Buttons::Ok, port::Icon::Critical);
     }
 
+    // Asked as the window asks them.
+    port::Answer offerWritingInPlace(const io::IoFailure &failure) override
+    {
+        failures.push_back(failure);
+        return ask(
+            ui::InPlaceOfferText(failure), port::Buttons::YesNoDefaultNo, port::Icon::Exclamation);
+    }
+    port::Answer askPuttingBackKeptCopy(
+        const std::string &fileName, const std::string &copy) override
+    {
+        return ask(ui::KeptCopyQuestionText(fileName, copy), port::Buttons::YesNoDefaultNo,
+            port::Icon::Exclamation);
+    }
+
     void statusChanged() override { run(onStatusChanged); }
     void rowsAboutToChange() override { run(onRowsAboutToChange); }
     void rowsChanged(port::RowRange range) override { changedRows.push_back(range); }

@@ -24,6 +24,7 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -83,6 +84,8 @@ private slots:
     void displaysAfterAChangeAreThoseOfAFreshVerification();
     void fileNameBoxShowsAndCopiesTheWholePath();
     void recentImagesListTheLastEight();
+    void recentImagesShowNamesAsSpelt_data();
+    void recentImagesShowNamesAsSpelt();
 
 private:
     QListView *list() { return Child<QListView>(m_window.get(), "ListFile"); }
@@ -610,6 +613,46 @@ void DailyWorkTest::recentImagesListTheLastEight()
     QCOMPARE(prompter.questions.size(), std::size_t(1));
     QCOMPARE(next.workspace().CurrentPath, LocalPath(files.at(5)));
     QVERIFY(!next.workspace().Modified);
+}
+
+void DailyWorkTest::recentImagesShowNamesAsSpelt_data()
+{
+    QTest::addColumn<QByteArray>("name"); // the bytes of the file's name
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ampersand") << QByteArray("R&D.hex") << QStringLiteral("R&D.hex");
+    QTest::newRow("not UTF-8") << QByteArray("pr\xFC"
+                                             "fung.hex")
+                               << QStringLiteral(u"pr\ufffdfung.hex");
+}
+
+void DailyWorkTest::recentImagesShowNamesAsSpelt()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, shown);
+    QFile example(Example("blink-inhx8m.hex"));
+    QVERIFY(example.open(QIODevice::ReadOnly));
+    const QByteArray image = example.readAll();
+    const QByteArray folder = QFile::encodeName(m_dir->path());
+    const std::string path = (folder + '/' + name).toStdString();
+    std::ofstream(path, std::ios::binary) << image.toStdString();
+    const QString other = m_dir->filePath(QStringLiteral("other.hex"));
+    QVERIFY(QFile::copy(Example("blink-inhx8m.hex"), other));
+    m_window->openImage(path);
+    m_window->openImage(LocalPath(other)); // the named file is second now
+
+    // The user opens the File menu: the item shows the name as the file system spells it and
+    // is offered, and its number picks it.
+    QMenuBar *bar = m_window->menuBar();
+    auto *menu = Child<QMenu>(m_window.get(), "File");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QTRY_VERIFY(menu->isVisible());
+    auto *item = Child<QAction>(m_window.get(), "Recent_2");
+    QCOMPARE(item->iconText(), QStringLiteral("2 ") + m_dir->path() + QLatin1Char('/') + shown);
+    QVERIFY(item->isEnabled());
+    QTest::keyClick(menu, Qt::Key_2);
+    QTRY_VERIFY(!menu->isVisible());
+    QCOMPARE(m_window->workspace().CurrentPath, path);
+    QVERIFY(m_prompter.failures.empty());
 }
 
 QTEST_MAIN(DailyWorkTest)

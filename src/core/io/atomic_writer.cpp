@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "core/io/descriptor.h"
+#include "core/io/kept_copy.h"
 #include "core/io/save_target.h"
 
 namespace tarnwick::io {
@@ -113,27 +114,38 @@ public:
     // Creates ".stem.XXXXXX" with a fresh random suffix; an errno value on failure.
     int create(const std::string &targetName)
     {
-        long nameMax = ::fpathconf(m_folderFd, _PC_NAME_MAX);
-        if (nameMax <= 0)
-            nameMax = 255;
-        // Room for the dot in front and ".XXXXXX" behind; a cut never splits a UTF-8 character.
-        std::size_t stemLength = std::min(targetName.size(), static_cast<std::size_t>(nameMax - 8));
-        while (stemLength > 0 && stemLength < targetName.size()
-            && (static_cast<unsigned char>(targetName[stemLength]) & 0xC0) == 0x80)
-            --stemLength;
-        std::string name = "." + targetName.substr(0, stemLength) + ".XXXXXX";
-        static constexpr char kLetters[] =
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-        std::random_device device;
-        std::mt19937 random(device());
-        std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+        std::string name = HiddenNamePrefix(targetName, ".", nameMax()) + "XXXXXX";
         for (int attempt = 0; attempt < 100; ++attempt) {
-            for (std::size_t i = name.size() - 6; i < name.size(); ++i)
-                name[i] = kLetters[pick(random)];
+            FillSuffix(name);
             const int fd = m_calls.openAt(
                 m_folderFd, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
             if (fd >= 0) {
                 m_fd.reset(fd);
+                m_name = name;
+                return 0;
+            }
+            if (errno != EEXIST)
+                return errno;
+        }
+        return EEXIST;
+    }
+
+    // Gives the file, now holding a whole copy of the old content, its kept copy's name
+    // (kKeptCopyTag), so that only a whole copy is ever offered back; 0 or an errno value.
+    int keep(const std::string &targetName)
+    {
+        std::string name = HiddenNamePrefix(targetName, kKeptCopyTag, nameMax()) + "XXXXXX";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            FillSuffix(name);
+            int result =
+                m_calls.renameNoReplaceAt(m_folderFd, m_name.c_str(), m_folderFd, name.c_str());
+            // A file system or kernel without it: a new link never replaces a file either.
+            if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+                result = ::linkat(m_folderFd, m_name.c_str(), m_folderFd, name.c_str(), 0);
+                if (result == 0)
+                    m_calls.unlinkAt(m_folderFd, m_name.c_str());
+            }
+            if (result == 0) {
                 m_name = name;
                 return 0;
             }
@@ -149,6 +161,23 @@ public:
     void release() { m_name.clear(); }
 
 private:
+    long nameMax() const
+    {
+        const long limit = ::fpathconf(m_folderFd, _PC_NAME_MAX);
+        return limit > 0 ? limit : 255;
+    }
+    // The last six characters become random letters and digits.
+    static void FillSuffix(std::string &name)
+    {
+        static constexpr char kLetters[] =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        std::random_device device; // fresh each time, so forked savers never draw alike
+        std::mt19937 random(device());
+        std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+        for (std::size_t i = name.size() - 6; i < name.size(); ++i)
+            name[i] = kLetters[pick(random)];
+    }
+
     FileCalls &m_calls;
     int m_folderFd;
     Descriptor m_fd;
@@ -417,7 +446,11 @@ std::optional<IoFailure> WriteInPlace(const RegularTarget &target, int fd, Tempo
     if (backup) {
         if (const int error = CopyFile(calls, fd, backup->fd()))
             return SaveFailure(target.path, error);
-        if (calls.fsync(backup->fd()) != 0 || calls.fsync(target.folderFd) != 0)
+        if (calls.fsync(backup->fd()) != 0)
+            return SaveFailure(target.path, errno);
+        if (const int error = backup->keep(target.found.name))
+            return SaveFailure(target.path, error);
+        if (calls.fsync(target.folderFd) != 0)
             return SaveFailure(target.path, errno);
     } else if (const int error = ReadWhole(fd, oldBytes)) {
         return SaveFailure(target.path, error);

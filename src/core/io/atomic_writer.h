@@ -26,14 +26,14 @@ namespace tarnwick::io {
 // group, ACL and other extended attributes. Where the owner, group or an attribute cannot be
 // kept, or the file has other hard links, the file is written in place instead, through the
 // descriptor that was checked and under an exclusive lock (flock) for the whole save, so two
-// such saves take turns; a hidden copy of the old content is flushed to disk first, removed when
-// the save is done, and left behind only by a save killed outright or when putting the old
-// content back failed too (the failure then names it). A file the user may not write is
-// refused. Where no temporary file can be made beside an existing file, or the rename is
-// refused (a file mounted on its own), the file is left as it was and the failure's kind is
-// IoFailureKind::CannotReplaceWhole. On failure the old file is as it was and no temporary file
-// is left. Temporary names are ".name.XXXXXX", the name shortened to fit the file system's
-// limit.
+// such saves take turns; a hidden copy of the old content is flushed to disk first and named a
+// kept copy (kept_copy.h), removed when the save is done, and left behind only by a save killed
+// outright or when putting the old content back failed too (the failure then names it). A file
+// the user may not write is refused. Where no temporary file can be made beside an existing
+// file, or the rename is refused (a file mounted on its own), the file is left as it was and the
+// failure's kind is IoFailureKind::CannotReplaceWhole. On failure the old file is as it was and no
+// temporary file is left. Temporary names are ".name.XXXXXX", kept copies ".name.kept-XXXXXX", the
+// name shortened to fit the file system's limit.
 //
 // A device, FIFO or socket, and the standard streams by name (/dev/stdout, /dev/fd/N), are
 // written straight and never replaced; a FIFO no program reads from is refused at once.

@@ -30,6 +30,12 @@ public:
     {
         return ::renameat(fromFolderFd, from, toFolderFd, to);
     }
+    // As renameAt, but fails with EEXIST rather than replace a file that has the new name.
+    virtual int renameNoReplaceAt(
+        int fromFolderFd, const char *from, int toFolderFd, const char *to)
+    {
+        return ::renameat2(fromFolderFd, from, toFolderFd, to, RENAME_NOREPLACE);
+    }
     virtual int unlinkAt(int folderFd, const char *name) { return ::unlinkat(folderFd, name, 0); }
 };
 

@@ -5,7 +5,7 @@
 
 namespace tarnwick::io {
 
-enum class IoAction { Open, Save };
+enum class IoAction { Open, Save, Remove };
 
 // What a front end may offer besides the reason.
 enum class IoFailureKind {

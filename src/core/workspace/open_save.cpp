@@ -2,6 +2,7 @@
 #include "core/workspace/open_save.h"
 
 #include "core/io/atomic_writer.h"
+#include "core/io/kept_copy.h"
 #include "core/records/hex_text.h"
 #include "core/workspace/image_file.h"
 #include "core/workspace/verify.h"
@@ -23,7 +24,7 @@ bool SaveQuestionAllowsGoingOn(Workspace &ws, port::FrontEnd &frontEnd)
 }
 
 // Asks before a save replaces a file that another program changed since this one read or wrote
-// it; false when the user keeps that file.
+// it; false when the user keeps that file, which Enter does.
 bool OutsideChangeAllowsSaving(Workspace &ws, port::FrontEnd &frontEnd)
 {
     if (!ws.DiskStamp || ws.DiskStamp->path != ws.CurrentPath)
@@ -33,7 +34,7 @@ bool OutsideChangeAllowsSaving(Workspace &ws, port::FrontEnd &frontEnd)
         return true;
     return frontEnd.askNamingFile("", ws.FileName,
                " has changed on disk since it was opened or saved. Overwrite it?",
-               port::Buttons::YesNo, port::Icon::None)
+               port::Buttons::YesNoDefaultNo, port::Icon::None)
         == port::Answer::Yes;
 }
 
@@ -119,10 +120,18 @@ SaveOutcome SaveToCurrentPath(Workspace &ws, port::FrontEnd &frontEnd)
         return SaveOutcome::Cancelled;
     SetStatus(ws, frontEnd, Activity::Saving);
     std::optional<io::FileStamp> written;
-    const auto failure = io::WriteFileAtomic(
-        ws.CurrentPath, [&ws](const io::ByteSink &sink) { ForEachImagePiece(ws.Rows, sink); },
-        &written);
+    const auto rows = [&ws](const io::ByteSink &sink) { ForEachImagePiece(ws.Rows, sink); };
+    auto failure = io::WriteFileAtomic(ws.CurrentPath, rows, &written);
     SetStatus(ws, frontEnd);
+    if (failure && failure->kind == io::IoFailureKind::CannotReplaceWhole) {
+        // Writing in place risks the file on a crash, so only the user may choose it; the front
+        // end tells the failure either way.
+        if (frontEnd.offerWritingInPlace(*failure) != port::Answer::Yes)
+            return SaveOutcome::Failed;
+        SetStatus(ws, frontEnd, Activity::Saving);
+        failure = io::WriteFileInPlace(ws.CurrentPath, rows, &written);
+        SetStatus(ws, frontEnd);
+    }
     if (failure) {
         frontEnd.reportFailure(*failure);
         return SaveOutcome::Failed;
@@ -158,6 +167,25 @@ SaveOutcome SaveAs(Workspace &ws, port::FrontEnd &frontEnd)
         ws.FileName = oldName;
     }
     return outcome;
+}
+
+bool OfferKeptCopies(Workspace &ws, port::FrontEnd &frontEnd)
+{
+    for (const std::string &copy : io::FindKeptCopies(ws.CurrentPath)) {
+        if (frontEnd.askPuttingBackKeptCopy(ws.CurrentPath, copy) != port::Answer::Yes)
+            continue;
+        SetStatus(ws, frontEnd, Activity::Saving);
+        const auto failure = io::PutBackKeptCopy(ws.CurrentPath, copy, kMaxImageBytes);
+        SetStatus(ws, frontEnd);
+        if (failure) {
+            frontEnd.reportFailure(*failure);
+            // The file was written even when only the copy could not be removed.
+            if (failure->action != io::IoAction::Remove)
+                return false;
+        }
+        return OpenPath(ws, frontEnd, ws.CurrentPath);
+    }
+    return false;
 }
 
 bool ConfirmLeave(Workspace &ws, port::FrontEnd &frontEnd)

@@ -36,11 +36,17 @@ enum class SaveOutcome {
     Failed,        // the write failed and was reported
 };
 
-// Writes the rows to CurrentPath; Modified stays when the write fails.
+// Writes the rows to CurrentPath; Modified stays when the write fails. A file that cannot be
+// replaced whole is offered to be written in place (FrontEnd::offerWritingInPlace).
 SaveOutcome SaveToCurrentPath(Workspace &ws, port::FrontEnd &frontEnd);
 SaveOutcome Save(Workspace &ws, port::FrontEnd &frontEnd);
 // Asks for a name, then saves under it; the name stays only when the save succeeded.
 SaveOutcome SaveAs(Workspace &ws, port::FrontEnd &frontEnd);
+// After the window opened CurrentPath: each kept copy of an interrupted in-place save beside it
+// (io::FindKeptCopies, the newest first) is offered back through the front end until one is
+// taken. Yes writes the copy's bytes over the file as a save does, removes the copy and opens the
+// file again. Returns true when the rows were replaced.
+bool OfferKeptCopies(Workspace &ws, port::FrontEnd &frontEnd);
 // Asks about unsaved changes before the program goes; false when it must stay.
 bool ConfirmLeave(Workspace &ws, port::FrontEnd &frontEnd);
 
