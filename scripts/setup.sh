@@ -7,7 +7,8 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ clang libclang-rt-dev llvm qt6-base-dev qt6-qpa-plugins libgtest-dev
           libgmock-dev libbenchmark-dev fonts-dejavu-core fontconfig xvfb xauth librsvg2-bin
-          libcli11-dev nlohmann-json3-dev zsh libxcb1-dev openbox x11-utils)
+          libcli11-dev nlohmann-json3-dev zsh libxcb1-dev openbox x11-utils python3-jsonschema
+          gputils)
 source scripts/lib/packages.sh
 ensure_packages "${packages[@]}"
 

@@ -118,14 +118,17 @@ QString MemoryMapView::cellText(std::int64_t address) const
     if (!cell)
         return {};
     const QString where = QStringLiteral("Address %1").arg(Hex(address, address > 0xFFF ? 4 : 3));
+    const QString beyond = m_map.beyondChip(address)
+        ? QStringLiteral(" (beyond the chip's program memory)")
+        : QString();
     if (cell->fill == CellFill::Empty)
-        return where + QStringLiteral(": empty");
+        return where + QStringLiteral(": empty") + beyond;
     QString text = QStringLiteral("%1: word %2, row %3")
                        .arg(where, Hex(cell->word, 4),
                            QStringLiteral("%1").arg(cell->rowNumber, 4, 10, QLatin1Char('0')));
     if (cell->fill == CellFill::MoreThanOnce)
         text += QStringLiteral(" (filled more than once; the last row shown)");
-    return text;
+    return text + beyond;
 }
 
 bool MemoryMapView::event(QEvent *event)
@@ -170,6 +173,9 @@ void MemoryMapView::paintEvent(QPaintEvent *)
             const std::int64_t address = region.words.first + i;
             const QRect box = cellRect(address);
             const MemoryCell &cell = *m_map.cellAt(address);
+            // Words the chosen chip does not have stand on a hatched ground, outside the chip.
+            if (m_map.beyondChip(address))
+                painter.fillRect(box.adjusted(-1, -1, 1, 1), QBrush(outline, Qt::BDiagPattern));
             painter.setPen(outline);
             if (cell.fill == CellFill::Empty) {
                 painter.setBrush(Qt::NoBrush);
