@@ -167,8 +167,15 @@ void MemoryMapView::paintEvent(QPaintEvent *)
     const QColor outline = colours.color(QPalette::Mid);
     for (const Region &region : kRegions) {
         painter.setPen(colours.color(QPalette::Text));
+        QString caption = Caption(region);
+        // A chip with less program memory than the family's: where its memory ends.
+        if (region.words.first == records::kProgramMemory.first
+            && m_map.programWords < region.words.words)
+            caption += QStringLiteral(", the chip's %1-%2, hatched beyond")
+                           .arg(Hex(region.words.first, region.digits),
+                               Hex(region.words.first + m_map.programWords - 1, region.digits));
         painter.drawText(QRect(RegionLeft(region), region.top, kColumns * kCell, kCaption),
-            Qt::AlignLeft | Qt::AlignVCenter, Caption(region));
+            Qt::AlignLeft | Qt::AlignVCenter, caption);
         for (std::int64_t i = 0; i < region.words.words; ++i) {
             const std::int64_t address = region.words.first + i;
             const QRect box = cellRect(address);
