@@ -26,7 +26,6 @@
 #include "core/transform/layout_conversion.h"
 #include "core/transform/pin_relocation.h"
 #include "core/workspace/image_file.h"
-#include "core/workspace/memory_map.h"
 #include "core/workspace/open_save.h"
 #include "core/workspace/verify.h"
 #include "core/workspace/workspace.h"
