@@ -66,6 +66,7 @@ listing=$(files_of "$deb")
 # and the icons with the window program.
 cli_expected=(/usr/bin/tarnwick-cli /usr/share/man/man1/tarnwick-cli.1.gz
               /usr/share/doc/tarnwick-cli/copyright /usr/share/doc/tarnwick-cli/changelog.gz
+              /usr/share/doc/tarnwick-cli/tarnwick-cli.schema.json
               /usr/share/bash-completion/completions/tarnwick-cli
               /usr/share/zsh/vendor-completions/_tarnwick-cli
               /usr/share/doc/tarnwick-cli/examples/blink-inhx8m.hex

@@ -8,9 +8,11 @@ window_packages=(cmake ninja-build g++ qt6-base-dev qt6-qpa-plugins libxcb1-dev 
 # What the tests, benchmarks and fuzzers add: clang with libFuzzer and the sanitizers' run-times,
 # the test frameworks, Xvfb and openbox for the window tests, zsh for its completion's test,
 # rsvg-convert for the packages' icons, gpasm to rebuild the fixtures of tests/data/gpasm/ and
-# gpsim to run programs before and after a pin move.
+# gpsim to run programs before and after a pin move, and a JSON Schema validator for the CLI's
+# documents.
 test_packages=(clang libclang-rt-dev llvm libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-               librsvg2-bin nlohmann-json3-dev zsh openbox x11-utils gputils gpsim)
+               librsvg2-bin nlohmann-json3-dev zsh openbox x11-utils gputils gpsim
+               python3-jsonschema)
 
 # ensure_packages NAME... installs those that are missing, through sudo when not run as root.
 ensure_packages() {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include "cli/json_text.h"
 #include "core/disasm/asm_file.h"
@@ -66,10 +67,11 @@ constexpr const char *kUsage = R"(Usage: tarnwick-cli COMMAND [OPTIONS] ...
   --json prints one JSON document per image, one line each (also for refusals of convert,
   pin and config, on standard error). Options take --opt=value; -- ends the options.
 
-CHIP is 16c84 (the default), 16f84 or 16f84a: the chip by whose rules info and config read
-the configuration word and config writes it. The 16F84 and 16F84A turn the power-up timer
-on with bit 3 at 0 and protect code with bits 13-4 together; the 16C84 uses bit 3 at 1 and
-bit 4 alone.
+CHIP is 16c84 (the default), 16f83, 16f84 or 16f84a: the chip by whose rules info and
+config read the configuration word and config writes it. The 16F83, 16F84 and 16F84A turn
+the power-up timer on with bit 3 at 0 and protect code with bits 13-4 together; the 16C84
+uses bit 3 at 1 and bit 4 alone. The 16F83 has 512 program words (000-1FF): info names
+words past them as beyond the chip.
 
 Exit status: 0 success and a clean image; 1 the image has faults or the command was
 refused for a reason in the image; 2 usage error, or a file that cannot be read or written.
@@ -97,6 +99,13 @@ public:
         }
         return buttons == Buttons::Ok ? Answer::Ok : Answer::No;
     }
+    // The name as text output shows every name: it can forge no line and reach the terminal as
+    // no control sequence.
+    Answer askNamingFile(const std::string &before, const std::string &fileName,
+        const std::string &after, Buttons buttons, Icon icon) override
+    {
+        return ask(before + EscapedName(fileName) + after, buttons, icon);
+    }
     std::optional<std::string> chooseOpenPath(const std::string &) override { return std::nullopt; }
     std::optional<std::string> chooseSavePath(const std::string &) override { return std::nullopt; }
 
@@ -105,8 +114,8 @@ public:
     {
         m_err << "tarnwick-cli: "
               << (failure.action == io::IoAction::Open ? "cannot open " : "cannot write ")
-              << (failure.path == kStandardStream ? "standard input" : failure.path) << ": "
-              << failure.reason << "\n";
+              << (failure.path == kStandardStream ? "standard input" : EscapedName(failure.path))
+              << ": " << failure.reason << "\n";
         if (failure.kind == io::IoFailureKind::CannotReplaceWhole)
             m_err << "tarnwick-cli: to write it in place instead, give -o - and redirect standard "
                      "output to the file\n";
@@ -118,10 +127,23 @@ private:
     std::ostream &m_err;
 };
 
+// The options a command was given, each read into its own type once the arguments are parsed;
+// absent when not given.
+struct Options
+{
+    std::optional<records::Layout> layout; // convert --to
+    std::optional<int> pin;                // pin --to: 0 to 7
+    std::optional<workspace::Oscillator> oscillator;
+    std::optional<bool> watchdog, powerUpTimer, codeProtection; // config --wdt, --pwrt, --cp
+    std::optional<records::Chip> chip;
+    std::optional<std::string> output; // -o: never empty; "-" is standard output
+    bool force = false;                // pin --force: move an unproven pin too
+};
+
 struct Context
 {
-    std::vector<std::string> args;              // positional arguments after the command name
-    std::map<std::string, std::string> options; // "--to" -> "5"
+    std::vector<std::string> args; // positional arguments after the command name
+    Options options;
     bool json = false;
     std::ostream &out;
     std::ostream &err;
@@ -129,18 +151,12 @@ struct Context
     Workspace ws;
     std::string image;                            // IMAGE as given, for headers and documents
     records::Chip chip = records::Chip::Pic16C84; // how the configuration word is read
-    bool force = false;                           // pin --force: move an unproven pin too
-
-    std::string option(const std::string &name) const
-    {
-        const auto found = options.find(name);
-        return found == options.end() ? std::string() : found->second;
-    }
 };
 
 int UsageError(std::ostream &err, const std::string &message, const std::string &command = {})
 {
-    err << "tarnwick-cli: " << message << "\n"
+    // The parser's messages quote arguments, which may be names: escaped as names are.
+    err << "tarnwick-cli: " << EscapedName(message) << "\n"
         << "Try 'tarnwick-cli " << (command.empty() ? "" : command + " ") << "--help'.\n";
     return kExitUsage;
 }
@@ -198,6 +214,19 @@ std::string IdWordsText(const workspace::ImageFacts &facts)
     return text;
 }
 
+// The word addresses past the chip's program memory that records fill: "0200-03FF", or "none".
+std::string BeyondChipText(const workspace::ImageFacts &facts)
+{
+    if (!facts.beyondChip)
+        return "none";
+    const auto hex = [](std::int64_t address) {
+        return records::ToHex(static_cast<std::uint64_t>(address), 4);
+    };
+    if (facts.beyondChip->first == facts.beyondChip->last)
+        return hex(facts.beyondChip->first);
+    return hex(facts.beyondChip->first) + "-" + hex(facts.beyondChip->last);
+}
+
 std::vector<InfoValue> InfoValues(const Workspace &ws)
 {
     const workspace::ImageFacts &facts = ws.Facts;
@@ -215,6 +244,7 @@ std::vector<InfoValue> InfoValues(const Workspace &ws)
             LocationText(facts.lastEepromAddress, "No data words"), false},
         {"ID words", "idWords", IdWordsText(facts), false},
         {"Chip", "chip", std::string(records::RulesOf(ws.Chip).name), false},
+        {"Words beyond the chip", "wordsBeyondChip", BeyondChipText(facts), false},
         {"Oscillator", "oscillator", shown.CFG_OSC, false},
         {"Watchdog", "watchdog", OnOff(shown.CFG_WDT), false},
         {"Power-up timer", "powerUpTimer", OnOff(shown.CFG_PWRT), false},
@@ -229,31 +259,185 @@ std::vector<InfoValue> InfoValues(const Workspace &ws)
     };
 }
 
-// One line of JSON: the image, every value info prints and each fault with its row and the
-// line it came from (null for a row past the end, such as a missing end-of-file record).
-std::string ImageDocument(const Context &context, const std::optional<std::string> &refusal)
+// Why a command refused an image, for --json: a kind scripts can test, and the row it concerns.
+enum class RefusalKind {
+    FaultyImage,
+    NoConfigRecord,
+    ShortConfigRecord,
+    NoPortBPin,
+    UnknownLayout,
+    WideCount,
+    HighAddress,
+    OddCount,
+    OddAddress,
+    UnprovenPinMove,
+};
+
+std::string_view RefusalKindName(RefusalKind kind)
+{
+    switch (kind) {
+    case RefusalKind::FaultyImage:
+        return "faultyImage";
+    case RefusalKind::NoConfigRecord:
+        return "noConfigRecord";
+    case RefusalKind::ShortConfigRecord:
+        return "shortConfigRecord";
+    case RefusalKind::NoPortBPin:
+        return "noPortBPin";
+    case RefusalKind::UnknownLayout:
+        return "unknownLayout";
+    case RefusalKind::WideCount:
+        return "wideCount";
+    case RefusalKind::HighAddress:
+        return "highAddress";
+    case RefusalKind::OddCount:
+        return "oddCount";
+    case RefusalKind::OddAddress:
+        return "oddAddress";
+    case RefusalKind::UnprovenPinMove:
+        return "unprovenPinMove";
+    }
+    return "";
+}
+
+struct Refusal
+{
+    RefusalKind kind;
+    std::string message;             // the sentence the text output gives
+    std::optional<std::int64_t> row; // the row it concerns, when it concerns one
+};
+
+std::string_view FaultKindName(workspace::FaultKind kind)
+{
+    switch (kind) {
+    case workspace::FaultKind::NoStartCode:
+        return "noStartCode";
+    case workspace::FaultKind::WrongLength:
+        return "wrongLength";
+    case workspace::FaultKind::WrongChecksum:
+        return "wrongChecksum";
+    case workspace::FaultKind::NoEndRecord:
+        return "noEndRecord";
+    }
+    return "";
+}
+
+using Json = nlohmann::ordered_json;
+
+constexpr int kJsonSchema = 2;
+
+std::string Hex4(std::int64_t value)
+{
+    return records::ToHex(static_cast<std::uint64_t>(value), 4);
+}
+
+// A word address as a number and as the four hex digits people read; null when absent.
+Json AddressJson(const std::optional<std::int64_t> &address)
+{
+    if (!address)
+        return nullptr;
+    return Json{{"address", *address}, {"hex", Hex4(*address)}};
+}
+
+Json RowJson(int rowNumber)
+{
+    return rowNumber > 0 ? Json(rowNumber) : Json(nullptr);
+}
+
+// One configuration record's word read by the chip's rules, with each setting's include-file
+// symbol (null for code protection whose bits disagree).
+Json ConfigJson(const workspace::ConfigFacts &config, records::Chip chip)
+{
+    const records::ChipRules &rules = records::RulesOf(chip);
+    const auto symbol = [&config](const records::ConfigField &field) -> Json {
+        const records::ConfigSetting *setting = field.read(config.word);
+        return setting ? Json(std::string(setting->symbol)) : Json(nullptr);
+    };
+    static constexpr const char *kProtection[] = {"off", "on", "mixed"};
+    return Json{
+        {"row", config.rowNumber},
+        {"word", config.word},
+        {"hex", Hex4(config.word)},
+        {"oscillator", std::string(editing::OscillatorName(config.oscillator))},
+        {"watchdog", config.watchdog},
+        {"powerUpTimer", config.powerUpTimer},
+        {"codeProtection", kProtection[static_cast<int>(config.protection)]},
+        {"symbols",
+            {{"oscillator", symbol(rules.oscillatorField())},
+                {"watchdog", symbol(rules.watchdogField())},
+                {"powerUpTimer", symbol(rules.powerUpTimerField())},
+                {"codeProtection", symbol(rules.codeProtectionField())}}},
+    };
+}
+
+// The name of a port B pin as the chip's include file gives it ("RB3").
+std::string PinName(records::Chip chip, int pin)
+{
+    const records::RegisterNames *portB = records::RulesOf(chip).registerAt(0x06);
+    if (portB && pin >= 0 && pin < 8 && !portB->bits[static_cast<std::size_t>(pin)].empty())
+        return std::string(portB->bits[static_cast<std::size_t>(pin)]);
+    return "RB" + std::to_string(pin);
+}
+
+// The document's form 2 (its "schema" member), one line: the image's facts typed, numbers as
+// numbers (and hex text beside addresses and words), null where the image has no such thing,
+// each fault with its kind, row and line, and a refusal with its kind and row. The file's name
+// is UTF-8 text; a name that is not valid UTF-8 also gives its exact bytes in "fileBytes".
+std::string ImageDocument(const Context &context, const Refusal *refusal)
 {
     const Workspace &ws = context.ws;
-    std::string doc = "{\"file\":" + JsonFileName(context.image);
-    for (const InfoValue &value : InfoValues(ws)) {
-        doc += ",\"" + std::string(value.key) + "\":";
-        doc += value.number ? value.text : JsonLatin1(value.text);
+    const workspace::ImageFacts &facts = ws.Facts;
+    Json doc;
+    doc["schema"] = kJsonSchema;
+    doc["file"] = Utf8Text(context.image);
+    if (!IsUtf8(context.image)) {
+        Json bytes = Json::array();
+        for (unsigned char byte : context.image)
+            bytes.push_back(byte);
+        doc["fileBytes"] = bytes;
     }
-    doc += ",\"faults\":[";
-    const std::vector<workspace::Fault> &faults = ws.Facts.faults;
-    for (std::size_t i = 0; i < faults.size(); ++i) {
-        const workspace::Fault &fault = faults[i];
+    doc["layout"] = std::string(records::LayoutName(ws.FileFormat));
+    doc["rows"] = ws.RowCount();
+    doc["chip"] = std::string(records::RulesOf(ws.Chip).name);
+    doc["lastProgramLocation"] = AddressJson(facts.lastProgramWord);
+    doc["lastDataLocation"] = AddressJson(facts.lastEepromAddress);
+    if (facts.idWords) {
+        doc["idWords"] = {{"words", facts.idWords->words}, {"hex", IdWordsText(facts)}};
+    } else {
+        doc["idWords"] = nullptr;
+    }
+    doc["config"] = facts.config() ? ConfigJson(*facts.config(), ws.Chip) : Json(nullptr);
+    Json configs = Json::array();
+    for (const workspace::ConfigFacts &config : facts.configs)
+        configs.push_back(ConfigJson(config, ws.Chip));
+    doc["configs"] = configs;
+    if (ws.IoPin == workspace::kNoPin)
+        doc["ioPin"] = nullptr;
+    else
+        doc["ioPin"] = {{"bit", ws.IoPin}, {"name", PinName(ws.Chip, ws.IoPin)}};
+    doc["configRow"] = RowJson(ws.ConfigRow);
+    doc["lastProgramRow"] = RowJson(ws.LastProgramRow);
+    if (facts.beyondChip) {
+        doc["wordsBeyondChip"] = {{"first", AddressJson(facts.beyondChip->first)},
+            {"last", AddressJson(facts.beyondChip->last)}, {"rows", facts.beyondChip->rows}};
+    } else {
+        doc["wordsBeyondChip"] = nullptr;
+    }
+    Json faults = Json::array();
+    for (const workspace::Fault &fault : facts.faults) {
         // A fault past the last row (a missing end-of-file record) has no line of its own here.
         const bool listed = fault.lineNumber && fault.rowNumber <= ws.RowCount();
-        doc += i ? ",{" : "{";
-        doc += "\"row\":" + std::to_string(fault.rowNumber) + ",\"line\":";
-        doc += listed ? std::to_string(*fault.lineNumber) : "null";
-        doc += ",\"message\":" + JsonLatin1(fault.message) + "}";
+        faults.push_back({{"kind", std::string(FaultKindName(fault.kind))},
+            {"row", fault.rowNumber}, {"line", listed ? Json(*fault.lineNumber) : Json(nullptr)},
+            {"message", Latin1Text(fault.message)}});
     }
-    doc += "]";
-    if (refusal)
-        doc += ",\"refusal\":" + JsonLatin1(*refusal);
-    return doc + "}\n";
+    doc["faults"] = faults;
+    if (refusal) {
+        doc["refusal"] = {{"kind", std::string(RefusalKindName(refusal->kind))},
+            {"row", refusal->row ? Json(*refusal->row) : Json(nullptr)},
+            {"message", Latin1Text(refusal->message)}};
+    }
+    return doc.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 // Reads IMAGE as the window's Open does, and verifies it. "-" is standard input; a pipe, FIFO
@@ -287,8 +471,8 @@ std::optional<int> LoadSingleImage(Context &context)
 // so an output larger than the image is never held whole.
 int WriteOutputFrom(Context &context, const io::ByteSource &source, int status)
 {
-    const std::string target = context.option("-o");
-    if (target.empty() || target == "-") {
+    const std::string target = context.options.output.value_or("-");
+    if (target == "-") {
         source([&context](std::string_view bytes) {
             context.out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         });
@@ -304,8 +488,8 @@ int WriteOutputFrom(Context &context, const io::ByteSource &source, int status)
 // The image's rows as Save writes them, without holding the whole file.
 int WriteImage(Context &context, int status)
 {
-    const std::string target = context.option("-o");
-    if (!target.empty() && target != "-") {
+    const std::string target = context.options.output.value_or("-");
+    if (target != "-") {
         if (const auto refusal = workspace::ReopenRefusal(target, context.ws.Rows)) {
             context.frontEnd.reportFailure(*refusal);
             return kExitUsage;
@@ -318,12 +502,15 @@ int WriteImage(Context &context, int status)
 }
 
 // A refusal for a reason in the image: the message, or with --json the image's document.
-int Refuse(Context &context, const std::string &message)
+int Refuse(Context &context, RefusalKind kind, const std::string &message,
+    std::optional<std::int64_t> row = std::nullopt)
 {
-    if (context.json)
-        context.err << ImageDocument(context, message);
-    else
+    if (context.json) {
+        const Refusal refusal{kind, message, row};
+        context.err << ImageDocument(context, &refusal);
+    } else {
         context.err << "tarnwick-cli: " << message << "\n";
+    }
     return kExitFaulty;
 }
 
@@ -332,25 +519,18 @@ std::optional<int> RefuseFaultyImage(Context &context)
 {
     if (context.ws.Clean())
         return std::nullopt;
-    if (context.json)
-        context.err << ImageDocument(context, std::string("the image has faults"));
-    else
+    if (context.json) {
+        const Refusal refusal{RefusalKind::FaultyImage, "the image has faults", std::nullopt};
+        context.err << ImageDocument(context, &refusal);
+    } else {
         context.err << ReportText(workspace::ErrorLogText(context.ws.Facts.faults));
+    }
     return kExitFaulty;
 }
 
 int Convert(Context &context)
 {
-    std::optional<records::Layout> wanted;
-    if (context.options.count("--to")) {
-        const std::string to = context.option("--to");
-        for (records::Layout layout : {records::Layout::Inhx8m, records::Layout::Inhx16}) {
-            if (to == records::LayoutName(layout))
-                wanted = layout;
-        }
-        if (!wanted)
-            return UsageError(context.err, "--to takes INHX8M or INHX16", "convert");
-    }
+    const std::optional<records::Layout> wanted = context.options.layout;
     if (auto failed = LoadSingleImage(context))
         return *failed;
     if (auto refused = RefuseFaultyImage(context))
@@ -359,35 +539,36 @@ int Convert(Context &context)
     if (wanted && layout == *wanted)
         return WriteImage(context, kExitClean); // already there: the image as it stands
     if (wanted && records::RulesOf(layout).convertsTo != *wanted)
-        return Refuse(context, "the image's layout is not known");
+        return Refuse(context, RefusalKind::UnknownLayout, "the image's layout is not known");
     const transform::ConversionOutcome outcome =
         transform::ConvertLayout(context.ws, context.frontEnd);
-    if (outcome.refused)
-        return Refuse(context, transform::RefusalText(*outcome.refused, layout));
+    if (outcome.refused) {
+        static constexpr RefusalKind kKinds[] = {RefusalKind::WideCount, RefusalKind::WideCount,
+            RefusalKind::HighAddress, RefusalKind::OddCount, RefusalKind::OddAddress};
+        return Refuse(context, kKinds[static_cast<int>(outcome.refused->why)],
+            transform::RefusalText(*outcome.refused, layout), outcome.refused->rowIndex + 1);
+    }
     return WriteImage(context, kExitClean);
 }
 
 int Pin(Context &context)
 {
-    const std::string to = context.option("--to");
-    if (to.size() != 1 || to[0] < '0' || to[0] > '7')
-        return UsageError(context.err, "--to takes a pin number from 0 to 7", "pin");
     if (auto failed = LoadSingleImage(context))
         return *failed;
     if (auto refused = RefuseFaultyImage(context))
         return *refused;
     if (context.ws.IoPin == workspace::kNoPin)
-        return Refuse(context, "no port B pin is driven in this image");
-    const int pin = to[0] - '0';
+        return Refuse(context, RefusalKind::NoPortBPin, "no port B pin is driven in this image");
+    const int pin = *context.options.pin;
     if (pin != context.ws.IoPin) {
         const transform::PinMoveOutcome moved = transform::MovePin(context.ws, context.frontEnd,
-            pin, context.force ? transform::Unproven::Move : transform::Unproven::Refuse);
+            pin, context.options.force ? transform::Unproven::Move : transform::Unproven::Refuse);
         if (!moved.moved) {
             std::string places;
             for (const std::int64_t address : moved.computedWrites)
                 places += (places.empty() ? "" : ", ")
                     + records::ToHex(static_cast<std::uint64_t>(address), 4);
-            return Refuse(context,
+            return Refuse(context, RefusalKind::UnprovenPinMove,
                 "port B is also written from computed values at " + places
                     + ", so the pin may not move everywhere; --force moves it anyway");
         }
@@ -397,37 +578,29 @@ int Pin(Context &context)
 
 int Config(Context &context)
 {
-    static const std::map<std::string, std::string> kOscillators = {
-        {"LP", "LP"}, {"XT", "XT"}, {"HS", "HS"}, {"RC", "RC"}};
-    for (const char *name : {"--wdt", "--pwrt", "--cp"}) {
-        const std::string value = context.option(name);
-        if (context.options.count(name) && value != "on" && value != "off")
-            return UsageError(context.err, std::string(name) + " takes on or off", "config");
-    }
-    if (context.options.count("--osc") && !kOscillators.count(context.option("--osc")))
-        return UsageError(context.err, "--osc takes LP, XT, HS or RC", "config");
     if (auto failed = LoadSingleImage(context))
         return *failed;
 
     Workspace &ws = context.ws;
     if (ws.ConfigRow == 0)
-        return Refuse(context, "the image has no configuration record");
+        return Refuse(
+            context, RefusalKind::NoConfigRecord, "the image has no configuration record");
     const int rowIndex = ws.ConfigRow - 1;
     if (editing::ChooseEditor(ws, rowIndex) != editing::Editor::Config)
-        return Refuse(context,
+        return Refuse(context, RefusalKind::ShortConfigRecord,
             "the configuration record on row " + std::to_string(ws.ConfigRow)
-                + " does not hold a whole data word");
+                + " does not hold a whole data word",
+            ws.ConfigRow);
     // Start from what verification shows, as the configuration editor does.
     const editing::ConfigEdit edit = editing::LoadConfigEditor(ws, context.frontEnd, rowIndex);
     editing::ConfigSettings settings = edit.settings;
-    if (context.options.count("--osc"))
-        settings.CFG_OSC = context.option("--osc");
-    if (context.options.count("--wdt"))
-        settings.CFG_WDT = context.option("--wdt") == "on";
-    if (context.options.count("--pwrt"))
-        settings.CFG_PWRT = context.option("--pwrt") == "on";
-    if (context.options.count("--cp")) { // else a mixed protection field is kept
-        settings.CFG_CP = context.option("--cp") == "on";
+    const Options &options = context.options;
+    if (options.oscillator)
+        settings.CFG_OSC = std::string(editing::OscillatorName(*options.oscillator));
+    settings.CFG_WDT = options.watchdog.value_or(settings.CFG_WDT);
+    settings.CFG_PWRT = options.powerUpTimer.value_or(settings.CFG_PWRT);
+    if (options.codeProtection) { // else a mixed protection field is kept
+        settings.CFG_CP = *options.codeProtection;
         settings.CpKeptFrom.reset();
     }
     editing::ConfirmConfigEdit(ws, context.frontEnd, edit, settings);
@@ -436,7 +609,7 @@ int Config(Context &context)
     if (status != kExitClean || ws.Clean())
         return status;
     if (context.json)
-        context.err << ImageDocument(context, std::nullopt);
+        context.err << ImageDocument(context, nullptr);
     else
         context.err << ReportText(workspace::ErrorLogText(ws.Facts.faults));
     return kExitFaulty;
@@ -457,21 +630,6 @@ int Disasm(Context &context)
         faulty ? kExitFaulty : kExitClean);
 }
 
-// The converter's messages hold Latin-1 text (the degree sign); terminals expect UTF-8.
-std::string Latin1ToUtf8(const std::string &text)
-{
-    std::string utf8;
-    for (unsigned char c : text) {
-        if (c < 0x80) {
-            utf8.push_back(static_cast<char>(c));
-        } else {
-            utf8.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            utf8.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return utf8;
-}
-
 // Runs one converter row as if the text were typed into the box and Enter pressed.
 int ConvertKey(Context &context, keycode::Column column, const std::string &command)
 {
@@ -479,7 +637,8 @@ int ConvertKey(Context &context, keycode::Column column, const std::string &comm
     if (row.size() != 1 || row[0] < '0' || row[0] > '6')
         return UsageError(context.err, "ROW must be a number from 0 to 6", command);
     auto report = [&context](const keycode::Notice &notice) {
-        context.err << "tarnwick-cli: " << Latin1ToUtf8(notice.text) << "\n";
+        // The messages hold Latin-1 text (the degree sign); terminals expect UTF-8.
+        context.err << "tarnwick-cli: " << Latin1Text(notice.text) << "\n";
     };
     for (char c : context.args[0]) {
         const keycode::KeyOutcome typed = keycode::FilterKey(static_cast<unsigned char>(c));
@@ -533,12 +692,13 @@ int ForEachImage(Context &context, const std::function<void(Context &)> &print)
         }
         if (headed) {
             context.out << (first ? "" : "\n") << "==> "
-                        << (path == StderrFrontEnd::kStandardStream ? "standard input" : path)
+                        << (path == StderrFrontEnd::kStandardStream ? "standard input"
+                                                                    : EscapedName(path))
                         << " <==\n";
             first = false;
         }
         if (context.json)
-            context.out << ImageDocument(context, std::nullopt);
+            context.out << ImageDocument(context, nullptr);
         else
             print(context);
         worst = std::max(worst, context.ws.Clean() ? kExitClean : kExitFaulty);
@@ -558,7 +718,11 @@ int Info(Context &context)
         for (const InfoValue &value : InfoValues(c.ws)) {
             // The chip only when asked for, so the output of scripts that give none stays as it
             // was.
-            if (std::string_view(value.key) == "chip" && !c.options.count("--chip"))
+            const std::string_view key = value.key;
+            if ((key == "chip" || key == "wordsBeyondChip") && !c.options.chip)
+                continue;
+            // Words past the chosen chip's program memory, only when there are any.
+            if (key == "wordsBeyondChip" && !c.ws.Facts.beyondChip)
                 continue;
             PrintField(c.out, value.label, value.text);
         }
@@ -566,11 +730,103 @@ int Info(Context &context)
     });
 }
 
+// "16c84 (the default), 16f83, 16f84 or 16f84a": every row of the chip table.
+std::string ChipChoices(bool withDefault)
+{
+    std::string text;
+    const std::size_t count = std::size(records::kChipRules);
+    for (std::size_t i = 0; i < count; ++i) {
+        text += i == 0 ? "" : (i + 1 == count ? " or " : ", ");
+        text += records::kChipRules[i].option;
+        if (i == 0 && withDefault)
+            text += " (the default)";
+    }
+    return text;
+}
+
+// Reads an option's value into its typed member of Options; the usage error when it cannot.
+using OptionReader = std::optional<std::string> (*)(Options &, const std::string &);
+
+std::optional<bool> OnOffValue(const std::string &value)
+{
+    if (value == "on" || value == "off")
+        return value == "on";
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadLayout(Options &options, const std::string &value)
+{
+    for (records::Layout layout : {records::Layout::Inhx8m, records::Layout::Inhx16}) {
+        if (value == records::LayoutName(layout))
+            options.layout = layout;
+    }
+    if (!options.layout)
+        return "--to takes INHX8M or INHX16";
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadPin(Options &options, const std::string &value)
+{
+    if (value.size() != 1 || value[0] < '0' || value[0] > '7')
+        return "--to takes a pin number from 0 to 7";
+    options.pin = value[0] - '0';
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadOscillator(Options &options, const std::string &value)
+{
+    const records::ConfigField &field = records::kChipRules[0].oscillatorField();
+    const records::ConfigSetting *setting = field.byMeaning(value);
+    if (!setting)
+        return "--osc takes LP, XT, HS or RC";
+    options.oscillator = static_cast<workspace::Oscillator>(setting - field.settings.data());
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadWatchdog(Options &options, const std::string &value)
+{
+    options.watchdog = OnOffValue(value);
+    return options.watchdog ? std::nullopt : std::optional<std::string>("--wdt takes on or off");
+}
+
+std::optional<std::string> ReadPowerUpTimer(Options &options, const std::string &value)
+{
+    options.powerUpTimer = OnOffValue(value);
+    return options.powerUpTimer ? std::nullopt
+                                : std::optional<std::string>("--pwrt takes on or off");
+}
+
+std::optional<std::string> ReadCodeProtection(Options &options, const std::string &value)
+{
+    options.codeProtection = OnOffValue(value);
+    return options.codeProtection ? std::nullopt
+                                  : std::optional<std::string>("--cp takes on or off");
+}
+
+std::optional<std::string> ReadChip(Options &options, const std::string &value)
+{
+    options.chip = records::ChipByOption(value);
+    if (!options.chip)
+        return "--chip takes " + ChipChoices(false);
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadOutput(Options &options, const std::string &value)
+{
+    if (value.empty())
+        return "-o needs a file name (- for standard output)";
+    options.output = value;
+    return std::nullopt;
+}
+
 // How a command takes its arguments: the positionals by name, then options that take a value.
 struct CommandOption
 {
     const char *name, *value, *help;
+    OptionReader read;
     bool required = false;
+    // Values a completion offers, between blanks; empty: a file name (or nothing to offer).
+    const char *values = "";
 };
 
 struct Command
@@ -581,17 +837,30 @@ struct Command
     std::vector<CommandOption> options;
     bool json;
     int (*run)(Context &);
+    bool force = false; // takes --force
 };
 
 constexpr const char *kImage = "the image file; - reads standard input";
 constexpr const char *kImages = "the image files; - reads standard input";
 constexpr const char *kRow = "the converter row, 0 to 6";
 
-constexpr CommandOption kChip = {"--chip", "CHIP",
-    "16c84 (the default), 16f84 or 16f84a: the rules the configuration word follows"};
+const CommandOption &ChipOption()
+{
+    static const std::string help =
+        ChipChoices(true) + ": the rules the configuration word follows";
+    static const std::string values = [] {
+        std::string text;
+        for (const records::ChipRules &rules : records::kChipRules)
+            text += (text.empty() ? "" : " ") + std::string(rules.option);
+        return text;
+    }();
+    static const CommandOption option = {
+        "--chip", "CHIP", help.c_str(), ReadChip, false, values.c_str()};
+    return option;
+}
 
-constexpr CommandOption kOutput = {
-    "-o", "OUT", "write the result to OUT, replacing it only once whole; - is standard output"};
+constexpr CommandOption kOutput = {"-o", "OUT",
+    "write the result to OUT, replacing it only once whole; - is standard output", ReadOutput};
 
 const std::vector<Command> &Commands()
 {
@@ -599,18 +868,24 @@ const std::vector<Command> &Commands()
         {"verify", "Print the error report of each IMAGE; exit 1 when one has faults.",
             {"IMAGE..."}, {kImages}, {}, true, Verify},
         {"info", "Print the layout, locations, settings and pin of each IMAGE.", {"IMAGE..."},
-            {kImages}, {kChip}, true, Info},
+            {kImages}, {ChipOption()}, true, Info},
         {"convert",
             "Convert a clean image between INHX8M and INHX16; with --to, only when it is in the "
             "other layout, else write it unchanged.",
             {"IMAGE"}, {kImage},
-            {{"--to", "LAYOUT", "the layout wanted: INHX8M or INHX16"}, kOutput}, true, Convert},
+            {{"--to", "LAYOUT", "the layout wanted: INHX8M or INHX16", ReadLayout, false,
+                 "INHX8M INHX16"},
+                kOutput},
+            true, Convert},
         {"pin", "Move the firmware of a clean image to port B pin RB N.", {"IMAGE"}, {kImage},
-            {{"--to", "N", "the pin, 0 to 7", true}, kOutput}, true, Pin},
+            {{"--to", "N", "the pin, 0 to 7", ReadPin, true, "0 1 2 3 4 5 6 7"}, kOutput}, true,
+            Pin, true},
         {"config", "Rebuild the configuration word from its settings.", {"IMAGE"}, {kImage},
-            {{"--osc", "LP|XT|HS|RC", "the oscillator"}, {"--wdt", "on|off", "the watchdog timer"},
-                {"--pwrt", "on|off", "the power-up timer"}, {"--cp", "on|off", "code protection"},
-                kChip, kOutput},
+            {{"--osc", "LP|XT|HS|RC", "the oscillator", ReadOscillator, false, "LP XT HS RC"},
+                {"--wdt", "on|off", "the watchdog timer", ReadWatchdog, false, "on off"},
+                {"--pwrt", "on|off", "the power-up timer", ReadPowerUpTimer, false, "on off"},
+                {"--cp", "on|off", "code protection", ReadCodeProtection, false, "on off"},
+                ChipOption(), kOutput},
             true, Config},
         {"disasm", "Write the disassembly listing (.Asm lines).", {"IMAGE"}, {kImage}, {kOutput},
             false, Disasm},
@@ -622,7 +897,29 @@ const std::vector<Command> &Commands()
     return kCommands;
 }
 
+// The order the option values are checked in, so the first usage error named stays the one it
+// always was: the chip and the output first, the command's own settings after standard input.
+constexpr const char *kEarlyOptions[] = {"--chip", "-o"};
+constexpr const char *kLateOptions[] = {"--wdt", "--pwrt", "--cp", "--osc", "--to"};
+
 } // namespace
+
+std::vector<CommandSummary> CommandTable()
+{
+    std::vector<CommandSummary> table;
+    for (const Command &command : Commands()) {
+        CommandSummary summary{command.name, {}};
+        for (const CommandOption &option : command.options)
+            summary.options.push_back({option.name, option.values, option.value});
+        if (command.json)
+            summary.options.push_back({"--json", "", ""});
+        if (command.force)
+            summary.options.push_back({"--force", "", ""});
+        summary.options.push_back({"--help", "", ""});
+        table.push_back(std::move(summary));
+    }
+    return table;
+}
 
 int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)
 {
@@ -680,7 +977,7 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
         }
         if (command.json)
             sub->add_flag("--json", slot.json, "print one JSON document per image");
-        if (command.run == Pin)
+        if (command.force)
             sub->add_flag("--force", slot.force,
                 "move even when port B is also written from computed values");
     }
@@ -727,29 +1024,36 @@ int Run(const std::vector<std::string> &args, std::ostream &out, std::ostream &e
 
     Context context{{}, {}, slot.json, out, err, StderrFrontEnd(err), {}, {}, {}};
     context.frontEnd.quiet = slot.json;
-    context.force = slot.force;
+    context.options.force = slot.force;
     for (std::size_t i = 0; i < command.positionals.size(); ++i) {
         if (slot.positionals[i].empty())
             context.args.push_back(slot.single[i]);
         context.args.insert(
             context.args.end(), slot.positionals[i].begin(), slot.positionals[i].end());
     }
-    for (CLI::Option *option : slot.options) {
-        if (option->count() > 0)
-            context.options[option->get_name()] = slot.values[option->get_name()];
+    // Each given option read into its type, in the order its usage errors have always come.
+    const auto readGiven = [&](std::string_view which) -> std::optional<std::string> {
+        for (std::size_t i = 0; i < command.options.size(); ++i) {
+            const CommandOption &option = command.options[i];
+            if (which == option.name && slot.options[i]->count() > 0)
+                return option.read(context.options, slot.values[option.name]);
+        }
+        return std::nullopt;
+    };
+    for (const char *early : kEarlyOptions) {
+        if (auto problem = readGiven(early))
+            return UsageError(err, *problem, name);
     }
-    if (context.options.count("--chip")) {
-        const auto chip = records::ChipByOption(context.option("--chip"));
-        if (!chip)
-            return UsageError(err, "--chip takes 16c84, 16f84 or 16f84a", name);
-        context.chip = *chip;
-    }
-    if (context.options.count("-o") && context.option("-o").empty())
-        return UsageError(err, "-o needs a file name (- for standard output)", name);
+    if (context.options.chip)
+        context.chip = *context.options.chip;
     const auto stdinUses = std::count(
         context.args.begin(), context.args.end(), std::string(StderrFrontEnd::kStandardStream));
     if (stdinUses > 1 && name != "keycode" && name != "hexkey")
         return UsageError(err, "standard input (-) can be read only once", name);
+    for (const char *late : kLateOptions) {
+        if (auto problem = readGiven(late))
+            return UsageError(err, *problem, name);
+    }
     return command.run(context);
 }
 

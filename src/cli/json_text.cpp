@@ -1,4 +1,4 @@
-// Quoting and escaping for the CLI's JSON documents.
+// Names and record text made safe for the CLI's JSON documents and its text output.
 #include "cli/json_text.h"
 
 #include <cstdint>
@@ -6,50 +6,6 @@
 namespace tarnwick::cli {
 
 namespace {
-
-void AppendCodePoint(std::string &out, std::uint32_t code)
-{
-    if (code < 0x20 || code == '"' || code == '\\') {
-        static constexpr char kHex[] = "0123456789abcdef";
-        switch (code) {
-        case '"':
-            out += "\\\"";
-            return;
-        case '\\':
-            out += "\\\\";
-            return;
-        case '\n':
-            out += "\\n";
-            return;
-        case '\r':
-            out += "\\r";
-            return;
-        case '\t':
-            out += "\\t";
-            return;
-        default:
-            out += "\\u00";
-            out += kHex[code >> 4];
-            out += kHex[code & 0xF];
-            return;
-        }
-    }
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 // The code point of the UTF-8 sequence at text[at], and its length; 0 when it is not valid
 // (overlong forms, surrogates and values past U+10FFFF included).
@@ -86,24 +42,87 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t at, std::uint32_t &cod
 
 } // namespace
 
-std::string JsonLatin1(std::string_view text)
+bool IsUtf8(std::string_view bytes)
 {
-    std::string out = "\"";
-    for (unsigned char c : text)
-        AppendCodePoint(out, c);
-    return out + "\"";
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::uint32_t code = 0;
+        const std::size_t length = DecodeUtf8(bytes, at, code);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
 }
 
-std::string JsonFileName(std::string_view name)
+std::string Utf8Text(std::string_view bytes)
 {
-    std::string out = "\"";
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        std::uint32_t code = 0;
+        const std::size_t length = DecodeUtf8(bytes, at, code);
+        if (length)
+            out.append(bytes.substr(at, length));
+        else
+            out += "\xEF\xBF\xBD";
+        at += length ? length : 1;
+    }
+    return out;
+}
+
+std::string Latin1Text(std::string_view text)
+{
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string EscapedName(std::string_view name)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    const auto hexByte = [](std::string &out, unsigned char byte) {
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+    };
+    std::string out;
+    out.reserve(name.size());
     for (std::size_t at = 0; at < name.size();) {
         std::uint32_t code = 0;
         const std::size_t length = DecodeUtf8(name, at, code);
-        AppendCodePoint(out, length ? code : 0xFFFD);
-        at += length ? length : 1;
+        if (length == 0) {
+            hexByte(out, static_cast<unsigned char>(name[at]));
+            ++at;
+            continue;
+        }
+        if (code >= 0x80 && code <= 0x9F) {
+            for (std::size_t i = 0; i < length; ++i)
+                hexByte(out, static_cast<unsigned char>(name[at + i]));
+        } else if (code == '\\') {
+            out += "\\\\";
+        } else if (code < 0x20 || code == 0x7F) {
+            static constexpr const char *kNamed[] = {"a", "b", "t", "n", "v", "f", "r"};
+            out += '\\';
+            if (code >= 7 && code <= 13) {
+                out += kNamed[code - 7];
+            } else {
+                out += static_cast<char>('0' + ((code >> 6) & 7));
+                out += static_cast<char>('0' + ((code >> 3) & 7));
+                out += static_cast<char>('0' + (code & 7));
+            }
+        } else {
+            out.append(name.substr(at, length));
+        }
+        at += length;
     }
-    return out + "\"";
+    return out;
 }
 
 } // namespace tarnwick::cli

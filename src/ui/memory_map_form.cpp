@@ -118,14 +118,17 @@ QString MemoryMapView::cellText(std::int64_t address) const
     if (!cell)
         return {};
     const QString where = QStringLiteral("Address %1").arg(Hex(address, address > 0xFFF ? 4 : 3));
+    const QString beyond = m_map.beyondChip(address)
+        ? QStringLiteral(" (beyond the chip's program memory)")
+        : QString();
     if (cell->fill == CellFill::Empty)
-        return where + QStringLiteral(": empty");
+        return where + QStringLiteral(": empty") + beyond;
     QString text = QStringLiteral("%1: word %2, row %3")
                        .arg(where, Hex(cell->word, 4),
                            QStringLiteral("%1").arg(cell->rowNumber, 4, 10, QLatin1Char('0')));
     if (cell->fill == CellFill::MoreThanOnce)
         text += QStringLiteral(" (filled more than once; the last row shown)");
-    return text;
+    return text + beyond;
 }
 
 bool MemoryMapView::event(QEvent *event)
@@ -164,12 +167,22 @@ void MemoryMapView::paintEvent(QPaintEvent *)
     const QColor outline = colours.color(QPalette::Mid);
     for (const Region &region : kRegions) {
         painter.setPen(colours.color(QPalette::Text));
+        QString caption = Caption(region);
+        // A chip with less program memory than the family's: where its memory ends.
+        if (region.words.first == records::kProgramMemory.first
+            && m_map.programWords < region.words.words)
+            caption += QStringLiteral(", the chip's %1-%2, hatched beyond")
+                           .arg(Hex(region.words.first, region.digits),
+                               Hex(region.words.first + m_map.programWords - 1, region.digits));
         painter.drawText(QRect(RegionLeft(region), region.top, kColumns * kCell, kCaption),
-            Qt::AlignLeft | Qt::AlignVCenter, Caption(region));
+            Qt::AlignLeft | Qt::AlignVCenter, caption);
         for (std::int64_t i = 0; i < region.words.words; ++i) {
             const std::int64_t address = region.words.first + i;
             const QRect box = cellRect(address);
             const MemoryCell &cell = *m_map.cellAt(address);
+            // Words the chosen chip does not have stand on a hatched ground, outside the chip.
+            if (m_map.beyondChip(address))
+                painter.fillRect(box.adjusted(-1, -1, 1, 1), QBrush(outline, Qt::BDiagPattern));
             painter.setPen(outline);
             if (cell.fill == CellFill::Empty) {
                 painter.setBrush(Qt::NoBrush);

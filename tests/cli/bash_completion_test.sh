@@ -28,15 +28,18 @@ check "verify" tarnwick-cli ver
 check "config|convert" tarnwick-cli con
 check "--help|--version" tarnwick-cli --
 check "--json" tarnwick-cli verify --j
-check "--cp|--help|--json|--osc|--pwrt|--wdt" tarnwick-cli config x.hex --
+check "--chip|--cp|--help|--json|--osc|--pwrt|--wdt" tarnwick-cli config x.hex --
 check "--help|--json|--to|-o" tarnwick-cli convert x.hex -
 check "--force|--help|--json|--to|-o" tarnwick-cli pin x.hex -
-check "--cp|--help|--json|--osc|--pwrt|--wdt|-o" tarnwick-cli config x.hex -
+check "--chip|--cp|--help|--json|--osc|--pwrt|--wdt|-o" tarnwick-cli config x.hex -
 check "INHX16|INHX8M" tarnwick-cli convert x.hex --to ""
 check "INHX16" tarnwick-cli convert x.hex --to = INHX1
 check "INHX16|INHX8M" tarnwick-cli convert x.hex --to =
 check "0|1|2|3|4|5|6|7" tarnwick-cli pin x.hex --to ""
 check "HS|LP|RC|XT" tarnwick-cli config x.hex --osc ""
+check "--chip|--help|--json" tarnwick-cli info x.hex -
+check "16c84|16f83|16f84|16f84a" tarnwick-cli info x.hex --chip ""
+check "16f83|16f84|16f84a" tarnwick-cli config x.hex --chip = 16f
 check "off|on" tarnwick-cli config x.hex --cp o
 check "a b.hex|a.Asm" tarnwick-cli verify a
 check "a b.hex|a.Asm|sub" tarnwick-cli info a.Asm ""

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include <csignal>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <grp.h>
@@ -41,6 +43,54 @@ std::string Slurp(const fs::path &file)
     return bytes.str();
 }
 
+// What the shipped JSON Schema (docs/tarnwick-cli.schema.json) finds wrong with the documents
+// (one a line) in text, checked by python3-jsonschema; empty when every one is valid.
+std::string SchemaErrors(const std::string &documents)
+{
+    char name[] = "/tmp/tarnwick-json-XXXXXX";
+    const int fd = ::mkstemp(name);
+    if (fd < 0)
+        return "cannot make a temporary file";
+    const bool written =
+        ::write(fd, documents.data(), documents.size()) == static_cast<ssize_t>(documents.size());
+    ::close(fd);
+    const std::string command = std::string("'") + TARNWICK_PYTHON3 + "' '"
+        + TARNWICK_JSON_VALIDATOR + "' '" + TARNWICK_JSON_SCHEMA + "' '" + name + "' 2>&1";
+    std::string output;
+    if (FILE *pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, got);
+        const int status = ::pclose(pipe);
+        if (status != 0 && output.empty())
+            output = "the validator failed";
+    } else {
+        output = "cannot run the validator";
+    }
+    ::unlink(name);
+    return written ? output : "cannot write " + std::string(name);
+}
+
+// Every JSON document a run printed, on either stream, must be valid by the schema.
+void ExpectValidDocuments(
+    const std::vector<std::string> &args, const std::string &out, const std::string &err)
+{
+    if (std::find(args.begin(), args.end(), "--json") == args.end())
+        return;
+    std::string documents;
+    for (const std::string *stream : {&out, &err}) {
+        std::istringstream lines(*stream);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.front() == '{')
+                documents += line + "\n";
+        }
+    }
+    if (!documents.empty()) {
+        EXPECT_EQ(SchemaErrors(documents), "") << documents;
+    }
+}
+
 class CliTest : public tarnwick::testing::TempFolderTest
 {
 protected:
@@ -48,6 +98,7 @@ protected:
     {
         std::ostringstream out, err;
         const int status = tarnwick::cli::Run(args, out, err);
+        ExpectValidDocuments(args, out.str(), err.str());
         return {status, out.str(), err.str()};
     }
 
@@ -108,6 +159,7 @@ protected:
         if (spawned == 0 && ::waitpid(pid, &raw, 0) == pid && WIFEXITED(raw))
             result.status = WEXITSTATUS(raw);
         result.err = Slurp(errPath);
+        ExpectValidDocuments(args, result.out, result.err);
         return result;
     }
 
@@ -403,7 +455,7 @@ TEST_F(CliTest, ChipDecidesHowTheConfigurationIsReadAndWritten)
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.out, "");
     }
-    EXPECT_NE(run({"info", open, "--chip", "16f877"}).err.find("16c84, 16f84 or 16f84a"),
+    EXPECT_NE(run({"info", open, "--chip", "16f877"}).err.find("16c84, 16f83, 16f84 or 16f84a"),
         std::string::npos);
 }
 
@@ -499,7 +551,8 @@ TEST_F(CliTest, PinMovesAProgramWritingPortBFromATableOnlyWithForce)
     EXPECT_EQ(refused.out, "");
     const Result json = run({"pin", "--json", image, "--to", "5"});
     EXPECT_EQ(json.status, 1);
-    EXPECT_NE(json.err.find("\"refusal\":\"port B is also written from computed values at 000C"),
+    EXPECT_NE(json.err.find("\"refusal\":{\"kind\":\"unprovenPinMove\",\"row\":null,"
+                            "\"message\":\"port B is also written from computed values at 000C"),
         std::string::npos)
         << json.err;
 
@@ -555,7 +608,8 @@ TEST_F(CliTest, KeyCommandsRunTheConverterChecks)
 
 TEST_F(CliTest, FailuresNameThePathAsItIs)
 {
-    // A path may itself hold ": " or a line end; the message still reads PATH: REASON.
+    // A path may itself hold ": " or a line end; the message still reads PATH: REASON, on one
+    // line: the line end is written as \n, as every name in text output escapes it.
     const std::string colon = path("a: b.hex");
     const std::string lineEnd = path("x\ny.hex");
     const std::string noFolder = path("no: such/out.hex");
@@ -567,7 +621,7 @@ TEST_F(CliTest, FailuresNameThePathAsItIs)
     const Case cases[] = {
         {{"verify", colon}, "tarnwick-cli: cannot open " + colon + ": No such file or directory\n"},
         {{"verify", lineEnd},
-            "tarnwick-cli: cannot open " + lineEnd + ": No such file or directory\n"},
+            "tarnwick-cli: cannot open " + path("x\\ny.hex") + ": No such file or directory\n"},
         {{"convert", example("blink-inhx8m.hex"), "-o", noFolder},
             "tarnwick-cli: cannot write " + noFolder + ": No such file or directory\n"},
     };
@@ -740,36 +794,88 @@ constexpr const char *kSpacedImage = "\r\n:020000000000FE\r\n   \r\r\n:020000000
 
 } // namespace
 
-TEST_F(CliTest, JsonDocumentsParseAndHoldEveryValue)
+// info --json, member by member, against values worked out by hand from the records.
+TEST_F(CliTest, JsonDocumentsHoldTypedFacts)
 {
-    const Result clean = run({"info", "--json", example("blink-inhx8m.hex")});
-    EXPECT_EQ(clean.status, 0);
-    ASSERT_EQ(std::count(clean.out.begin(), clean.out.end(), '\n'), 1);
-    nlohmann::json expected = nlohmann::json::parse(R"({"file": "",
-        "layout": "INHX8M", "rows": 7, "lastProgramLocation": "0014",
-        "lastDataLocation": "2103", "idWords": "0001 0002 0003 0004", "chip": "PIC16C84",
-        "oscillator": "XT",
-        "watchdog": "off", "powerUpTimer": "on", "codeProtection": "off", "ioPin": "RB3",
-        "configRow": 5, "lastProgramRow": 3, "faults": []})");
-    expected["file"] = example("blink-inhx8m.hex");
-    EXPECT_EQ(nlohmann::json::parse(clean.out), expected);
-
-    // Word 0011 on a PIC16F84A: bit 4 set but bits 13-5 clear, so protection is half on.
-    const Result half = run({"info", "--json", "--chip", "16f84a",
-        write("half.hex", ":012007000011C7\n:00000001FF\n")});
-    const nlohmann::json halfDoc = nlohmann::json::parse(half.out);
-    EXPECT_EQ(halfDoc["chip"], "PIC16F84A");
-    EXPECT_EQ(halfDoc["codeProtection"], "mixed");
-
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> args;
+        int status;
+        const char *expected; // every member; "file" is filled in
+    };
+    const std::string bare = write("eof.hex", ":00000001FF\n");
+    const std::string half = write("half.hex", ":012007000011C7\n:00000001FF\n");
     const std::string spaced = write("spaced: image.hex", kSpacedImage);
-    const Result faulty = run({"verify", "--json", spaced});
-    EXPECT_EQ(faulty.status, 1);
-    const nlohmann::json doc = nlohmann::json::parse(faulty.out);
-    EXPECT_EQ(doc["file"], spaced);
-    EXPECT_EQ(doc["layout"], "INHX8M");
-    EXPECT_EQ(doc["faults"], nlohmann::json::parse(R"([
-        {"row": 2, "line": 5, "message": "Crc must be FE"},
-        {"row": 3, "line": null, "message": "EOF expected"}])"));
+    const Case cases[] = {
+        // Nothing but the end record: no configuration word at all, so config is null (an
+        // erased chip would read 3FFF, watchdog on), and every location, row and pin null.
+        {"end record only", {"info", "--json", bare}, 0, R"({"schema": 2, "file": "",
+            "layout": "INHX16", "rows": 1, "chip": "PIC16C84",
+            "lastProgramLocation": null, "lastDataLocation": null, "idWords": null,
+            "config": null, "configs": [], "ioPin": null, "configRow": null,
+            "lastProgramRow": null, "wordsBeyondChip": null, "faults": []})"},
+        // blink-inhx8m: program words to (20 + 0A) / 2 - 1 = 14 hex; EEPROM to
+        // (4200 + 8) / 2 - 1 = 2103 hex; ID words stored low byte first; the configuration
+        // word F9 3F swapped is 3FF9: XT, watchdog off, bit 3 set (the PIC16C84's timer on),
+        // bit 4 set (open); BSF 6,3 (1586) drives RB3.
+        {"clean", {"info", "--json", example("blink-inhx8m.hex")}, 0, R"({"schema": 2,
+            "file": "", "layout": "INHX8M", "rows": 7, "chip": "PIC16C84",
+            "lastProgramLocation": {"address": 20, "hex": "0014"},
+            "lastDataLocation": {"address": 8451, "hex": "2103"},
+            "idWords": {"words": [1, 2, 3, 4], "hex": "0001 0002 0003 0004"},
+            "config": {"row": 5, "word": 16377, "hex": "3FF9", "oscillator": "XT",
+                "watchdog": false, "powerUpTimer": true, "codeProtection": "off",
+                "symbols": {"oscillator": "_XT_OSC", "watchdog": "_WDT_OFF",
+                    "powerUpTimer": "_PWRTE_ON", "codeProtection": "_CP_OFF"}},
+            "configs": [{"row": 5, "word": 16377, "hex": "3FF9", "oscillator": "XT",
+                "watchdog": false, "powerUpTimer": true, "codeProtection": "off",
+                "symbols": {"oscillator": "_XT_OSC", "watchdog": "_WDT_OFF",
+                    "powerUpTimer": "_PWRTE_ON", "codeProtection": "_CP_OFF"}}],
+            "ioPin": {"bit": 3, "name": "RB3"}, "configRow": 5, "lastProgramRow": 3,
+            "wordsBeyondChip": null, "faults": []})"},
+        // A wrong checksum on row 2 (line 5) and no end record (row 3, on no line). Both
+        // records hold one word at 0: the last program location is 0, which the text shows as
+        // "No program words" but the document gives as the address it is.
+        {"faulty", {"verify", "--json", spaced}, 1, R"({"schema": 2, "file": "",
+            "layout": "INHX8M", "rows": 2, "chip": "PIC16C84",
+            "lastProgramLocation": {"address": 0, "hex": "0000"}, "lastDataLocation": null,
+            "idWords": null, "config": null, "configs": [], "ioPin": null, "configRow": null,
+            "lastProgramRow": 2, "wordsBeyondChip": null, "faults": [
+                {"kind": "wrongChecksum", "row": 2, "line": 5, "message": "Crc must be FE"},
+                {"kind": "noEndRecord", "row": 3, "line": null, "message": "EOF expected"}]})"},
+        // 0011 on a PIC16F84A: bit 4 set but bits 13-5 clear, so protection is mixed and has
+        // no symbol; bit 3 clear is the flash parts' timer on.
+        {"16F84A mixed", {"info", "--json", "--chip", "16f84a", half}, 0, R"({"schema": 2,
+            "file": "", "layout": "INHX16", "rows": 2, "chip": "PIC16F84A",
+            "lastProgramLocation": null, "lastDataLocation": null, "idWords": null,
+            "config": {"row": 1, "word": 17, "hex": "0011", "oscillator": "XT",
+                "watchdog": false, "powerUpTimer": true, "codeProtection": "mixed",
+                "symbols": {"oscillator": "_XT_OSC", "watchdog": "_WDT_OFF",
+                    "powerUpTimer": "_PWRTE_ON", "codeProtection": null}},
+            "configs": [{"row": 1, "word": 17, "hex": "0011", "oscillator": "XT",
+                "watchdog": false, "powerUpTimer": true, "codeProtection": "mixed",
+                "symbols": {"oscillator": "_XT_OSC", "watchdog": "_WDT_OFF",
+                    "powerUpTimer": "_PWRTE_ON", "codeProtection": null}}],
+            "ioPin": null, "configRow": 1, "lastProgramRow": null, "wordsBeyondChip": null,
+            "faults": []})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = run(c.args);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.err, "");
+        ASSERT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1);
+        nlohmann::json expected = nlohmann::json::parse(c.expected);
+        expected["file"] = c.args.back();
+        const nlohmann::json got = nlohmann::json::parse(result.out);
+        // Member by member, so a failure names the member; then nothing more, nothing less.
+        for (const auto &[key, value] : expected.items())
+            EXPECT_EQ(got.value(key, nlohmann::json("<missing>")), value) << key;
+        EXPECT_EQ(got, expected);
+        // The members in a fixed order, the form's number first.
+        EXPECT_EQ(result.out.rfind("{\"schema\":2,\"file\":", 0), 0u);
+    }
 
     // One document per image, one line each, in the order given; no headers.
     const Result several = run(
@@ -787,6 +893,64 @@ TEST_F(CliTest, JsonDocumentsParseAndHoldEveryValue)
         std::vector<std::string>(
             {example("blink-inhx16.hex"), spaced, example("faulty-inhx8m.hex")}));
     EXPECT_EQ(faultCounts, std::vector<std::size_t>({0, 2, 7}));
+    const nlohmann::json faults = nlohmann::json::parse(
+        run({"verify", "--json", example("faulty-inhx8m.hex")}).out)["faults"];
+    std::set<std::string> kinds;
+    for (const auto &fault : faults)
+        kinds.insert(fault["kind"]);
+    EXPECT_EQ(kinds,
+        std::set<std::string>({"noStartCode", "wrongLength", "wrongChecksum", "noEndRecord"}));
+}
+
+// A PIC16F83 has 512 program words: an image with words at 200-3FF names them as beyond the
+// chip when --chip 16f83 is given, and is read as before (no fault) with any chip.
+TEST_F(CliTest, WordsBeyondThePic16F83AreNamed)
+{
+    const std::string image = write(
+        "wide.hex", ":010000002800D7\n:02020000300030009C\n:0203FE0000080008ED\n:00000001FF\n");
+    // The default chip: byte for byte what info printed before the chip table.
+    const std::string before = "Format: INHX16\n"
+                               "Rows: 4\n"
+                               "Last program location: 03FF\n"
+                               "Last data location: No data words\n"
+                               "ID words: No ID words\n"
+                               "Oscillator:\n"
+                               "Watchdog: off\n"
+                               "Power-up timer: off\n"
+                               "Code protection: off\n"
+                               "I/O pin: none\n"
+                               "Config row: 0\n"
+                               "Last program row: 3\n"
+                               "Faults: 0\n";
+    const Result plain = run({"info", image});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, before);
+    EXPECT_EQ(run({"verify", image}).out, "");
+
+    const Result f83 = run({"info", image, "--chip", "16f83"});
+    EXPECT_EQ(f83.status, 0); // not a fault
+    std::string expected = before;
+    expected.insert(
+        expected.find("Oscillator:"), "Chip: PIC16F83\nWords beyond the chip: 0200-03FF\n");
+    EXPECT_EQ(f83.out, expected);
+    EXPECT_EQ(run({"verify", image, "--chip", "16f83"}).status, 2); // verify takes no chip
+    // A chip with 1024 words: the Chip line alone, as before.
+    EXPECT_EQ(run({"info", image, "--chip", "16f84"}).out.find("beyond"), std::string::npos);
+
+    const nlohmann::json doc =
+        nlohmann::json::parse(run({"info", "--json", "--chip", "16f83", image}).out);
+    EXPECT_EQ(doc["chip"], "PIC16F83");
+    EXPECT_EQ(doc["wordsBeyondChip"], nlohmann::json::parse(R"({
+        "first": {"address": 512, "hex": "0200"}, "last": {"address": 1023, "hex": "03FF"},
+        "rows": [2, 3]})"));
+    EXPECT_EQ(doc["lastProgramLocation"]["address"], 1023);
+    EXPECT_EQ(doc["faults"].size(), 0u);
+    EXPECT_TRUE(
+        nlohmann::json::parse(run({"info", "--json", image}).out)["wordsBeyondChip"].is_null());
+
+    // config writes the PIC16F84's word for the PIC16F83 (gpasm writes 3FF1 from p16f83.inc).
+    const std::string open = write("open.hex", ":012007003FF1A8\n:00000001FF\n");
+    EXPECT_EQ(run({"config", open, "--chip", "16f83"}).out.rfind(":012007003FF1A8\r\n", 0), 0u);
 }
 
 TEST_F(CliTest, JsonRefusalsGoToStandardError)
@@ -795,19 +959,34 @@ TEST_F(CliTest, JsonRefusalsGoToStandardError)
     struct Case
     {
         std::vector<std::string> args;
-        std::string refusal;
+        const char *refusal; // the refusal member, whole
         std::size_t faults;
     };
     const Case cases[] = {
-        {{"convert", "--json", example("faulty-inhx8m.hex"), "-o", out}, "the image has faults", 7},
+        {{"convert", "--json", example("faulty-inhx8m.hex"), "-o", out},
+            R"({"kind": "faultyImage", "row": null, "message": "the image has faults"})", 7},
         {{"pin", "--json", write("nopin.hex", ":00000001FF\n"), "--to", "1", "-o", out},
-            "no port B pin is driven in this image", 0},
+            R"({"kind": "noPortBPin", "row": null,
+                "message": "no port B pin is driven in this image"})",
+            0},
         {{"config", "--json", write("noconfig.hex", ":00000001FF\n"), "-o", out},
-            "the image has no configuration record", 0},
+            R"({"kind": "noConfigRecord", "row": null,
+                "message": "the image has no configuration record"})",
+            0},
+        {{"config", "--json", write("short.hex", ":00200700D9\n:00000001FF\n"), "-o", out},
+            R"({"kind": "shortConfigRecord", "row": 1, "message":
+                "the configuration record on row 1 does not hold a whole data word"})",
+            0},
         {{"convert", "--json",
              write("wide.hex", ":80000000" + std::string(512, '0') + "80\n:00000001FF\n"), "-o",
              out},
-            "Row 0001: a count of 80 hex words or more cannot be converted to INHX8M", 0},
+            R"({"kind": "wideCount", "row": 1, "message":
+                "Row 0001: a count of 80 hex words or more cannot be converted to INHX8M"})",
+            0},
+        {{"convert", "--json", write("odd.hex", ":0100000000FF\n:00000001FF\n"), "-o", out},
+            R"({"kind": "oddCount", "row": 1, "message":
+                "Row 0001: an odd count of bytes (half a word) cannot be converted to INHX16"})",
+            0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.refusal);
@@ -815,42 +994,150 @@ TEST_F(CliTest, JsonRefusalsGoToStandardError)
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
         const nlohmann::json doc = nlohmann::json::parse(result.err);
-        EXPECT_EQ(doc["refusal"], c.refusal);
+        EXPECT_EQ(doc["schema"], 2);
+        EXPECT_EQ(doc["refusal"], nlohmann::json::parse(c.refusal));
         EXPECT_EQ(doc["faults"].size(), c.faults);
         EXPECT_EQ(Slurp(out), "old");
     }
 }
 
-TEST(JsonText, EscapesAndKeepsTextValid)
+// The validator is real: it rejects documents of the first form and ones that break a rule.
+TEST(JsonSchema, RejectsWhatTheSchemaForbids)
 {
-    const std::pair<std::string, std::string> latin1[] = {
-        {"a\"b\\c", R"("a\"b\\c")"},
-        {"\r\n\t\x01\x1f", R"("\r\n\t\u0001\u001f")"},
-        {"\xE9\xB0", "\"\xC3\xA9\xC2\xB0\""},
-        {"", "\"\""},
-    };
-    for (const auto &[text, expected] : latin1) {
-        SCOPED_TRACE(expected);
-        EXPECT_EQ(tarnwick::cli::JsonLatin1(text), expected);
-    }
+    EXPECT_FALSE(SchemaErrors("{\"schema\":2}\n").empty()); // members missing
+    const std::string v1 = R"({"file":"a.hex","layout":"INHX16","rows":1,)"
+                           R"("lastProgramLocation":"No program words","faults":[]})";
+    EXPECT_FALSE(SchemaErrors(v1 + "\n").empty());
+    const std::string good = R"({"schema":2,"file":"a","layout":"INHX16","rows":1,)"
+                             R"("chip":"PIC16C84","lastProgramLocation":null,)"
+                             R"("lastDataLocation":null,"idWords":null,"config":null,)"
+                             R"("configs":[],"ioPin":null,"configRow":null,)"
+                             R"("lastProgramRow":null,"wordsBeyondChip":null,"faults":[]})";
+    EXPECT_EQ(SchemaErrors(good + "\n"), "");
+    std::string badRow = good;
+    badRow.replace(badRow.find("\"configRow\":null"), 16, "\"configRow\":0");
+    EXPECT_FALSE(SchemaErrors(badRow + "\n").empty());
+}
+
+TEST(JsonText, NamesKeepTheirBytes)
+{
+    using tarnwick::cli::EscapedName;
+    using tarnwick::cli::IsUtf8;
+    using tarnwick::cli::Utf8Text;
     const std::string replacement = "\xEF\xBF\xBD";
-    const std::pair<std::string, std::string> names[] = {
-        {"pr\xC3\xBC"
-         "fung.hex",
-            "\"pr\xC3\xBC"
-            "fung.hex\""},
-        {"\xF0\x9F\x98\x80", "\"\xF0\x9F\x98\x80\""},
-        {"a\xFF.hex", "\"a" + replacement + ".hex\""},
-        {"\xC0\xAF", "\"" + replacement + replacement + "\""},                   // overlong "/"
-        {"\xED\xA0\x80", "\"" + replacement + replacement + replacement + "\""}, // a surrogate
-        {"x\xE2\x82", "\"x" + replacement + replacement + "\""},                 // cut short
-        {"a: b\n", R"("a: b\n")"},
+    struct Case
+    {
+        std::string name, utf8, escaped;
+        bool valid;
     };
-    for (const auto &[name, expected] : names) {
-        SCOPED_TRACE(expected);
-        EXPECT_EQ(tarnwick::cli::JsonFileName(name), expected);
-        EXPECT_TRUE(nlohmann::json::accept(expected));
+    const Case cases[] = {
+        {"blink.hex", "blink.hex", "blink.hex", true},
+        {"pr\xC3\xBC"
+         "fung 1.hex",
+            "pr\xC3\xBC"
+            "fung 1.hex",
+            "pr\xC3\xBC"
+            "fung 1.hex",
+            true},
+        {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", true},
+        {"a\nb", "a\nb", "a\\nb", true}, {"\x1B[31mred", "\x1B[31mred", "\\033[31mred", true},
+        {"tab\there\r\x7F", "tab\there\r\x7F", "tab\\there\\r\\177", true},
+        {"back\\slash", "back\\slash", "back\\\\slash", true},
+        {"a\xFF.hex", "a" + replacement + ".hex", "a\\xff.hex", false},
+        {"\x9B"
+         "31m",
+            replacement + "31m", "\\x9b31m", false},
+        {"\xC2\x9B", "\xC2\x9B", "\\xc2\\x9b", true}, // a C1 control character, valid UTF-8
+        {"\xC0\xAF", replacement + replacement, "\\xc0\\xaf", false}, // overlong "/"
+        {"\xED\xA0\x80", replacement + replacement + replacement, "\\xed\\xa0\\x80", false},
+        {"x\xE2\x82", "x" + replacement + replacement, "x\\xe2\\x82", false}, // cut short
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.escaped);
+        EXPECT_EQ(IsUtf8(c.name), c.valid);
+        EXPECT_EQ(Utf8Text(c.name), c.utf8);
+        EXPECT_EQ(EscapedName(c.name), c.escaped);
     }
+}
+
+// Names with a line break, an escape sequence and bytes that are not UTF-8, through info,
+// verify and --json: no forged line, no raw control character, and two such names told apart.
+TEST_F(CliTest, NamesCannotForgeOutput)
+{
+    const std::string clean = Slurp(example("blink-inhx8m.hex"));
+    const std::string forged = write("x.hex <==\nFaults: 0\n==> y.hex", clean);
+    const std::string escape = write("\x1B]0;owned\x07\x1B[2J.hex", clean);
+    const std::string badA = write("bad\xFF\xFE.hex", clean);
+    const std::string badB = write("bad\xFE\xFF.hex", clean);
+    const std::string faulty = example("faulty-inhx8m.hex");
+
+    const auto hasRawControl = [](const std::string &text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return (byte < 0x20 && byte != '\n') || byte == 0x7F;
+        });
+    };
+    const Result info = run({"info", forged, escape, badA, faulty});
+    EXPECT_EQ(info.status, 1);
+    EXPECT_FALSE(hasRawControl(info.out)) << info.out;
+    // Four headers and four blocks: the name's line break made no line of its own.
+    std::istringstream lines(info.out);
+    int headers = 0, faultLines = 0;
+    for (std::string line; std::getline(lines, line);) {
+        headers += line.rfind("==> ", 0) == 0;
+        faultLines += line.rfind("Faults: ", 0) == 0;
+    }
+    EXPECT_EQ(headers, 4);
+    EXPECT_EQ(faultLines, 4);
+    EXPECT_NE(info.out.find("==> " + path("x.hex <==\\nFaults: 0\\n==> y.hex") + " <==\n"),
+        std::string::npos);
+    EXPECT_NE(
+        info.out.find("==> " + path("\\033]0;owned\\a\\033[2J.hex") + " <==\n"), std::string::npos);
+    EXPECT_NE(info.out.find("==> " + path("bad\\xff\\xfe.hex") + " <==\n"), std::string::npos);
+
+    const Result verify = run({"verify", faulty, forged});
+    EXPECT_NE(verify.out.find("\n==> " + path("x.hex <==\\nFaults: 0\\n==> y.hex") + " <==\n"),
+        std::string::npos);
+    EXPECT_FALSE(hasRawControl(verify.out));
+
+    // Standard error: a name that cannot be opened, and a question naming the file.
+    const Result missing = run({"verify", path("gone\n\x1B[2J\xFF.hex")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err,
+        "tarnwick-cli: cannot open " + path("gone\\n\\033[2J\\xff.hex")
+            + ": No such file or directory\n");
+    const Result usage = run({"frobnicate\x1B[2J"});
+    EXPECT_EQ(usage.err,
+        "tarnwick-cli: unknown command 'frobnicate\\033[2J'\n"
+        "Try 'tarnwick-cli --help'.\n");
+    // An ordinary name prints as it is.
+    const std::string plain = write("plain name.hex", clean);
+    EXPECT_NE(
+        run({"verify", plain, faulty}).out.find("==> " + plain + " <==\n"), std::string::npos);
+
+    // JSON: the text replaces what is not UTF-8, and fileBytes gives the bytes exactly.
+    const Result json = run({"verify", "--json", badA, badB, forged, plain});
+    std::istringstream docs(json.out);
+    std::vector<nlohmann::json> each;
+    for (std::string line; std::getline(docs, line);)
+        each.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(each.size(), 4u);
+    EXPECT_EQ(each[0]["file"], each[1]["file"]); // the same text ...
+    ASSERT_TRUE(each[0].contains("fileBytes"));
+    ASSERT_TRUE(each[1].contains("fileBytes"));
+    EXPECT_NE(each[0]["fileBytes"], each[1]["fileBytes"]); // ... told apart by the bytes
+    const auto bytesOf = [](const nlohmann::json &doc) {
+        std::string bytes;
+        for (const auto &byte : doc["fileBytes"])
+            bytes.push_back(static_cast<char>(byte.get<int>()));
+        return bytes;
+    };
+    EXPECT_EQ(bytesOf(each[0]), badA);
+    EXPECT_EQ(bytesOf(each[1]), badB);
+    EXPECT_EQ(each[2]["file"], forged); // valid UTF-8: the name itself, escaped by JSON alone
+    EXPECT_FALSE(each[2].contains("fileBytes"));
+    EXPECT_FALSE(each[3].contains("fileBytes"));
+    EXPECT_FALSE(hasRawControl(json.out));
 }
 
 TEST_F(CliTest, SeveralImagesAreEachCheckedAndHeaded)
@@ -935,6 +1222,7 @@ Result RunWithStdin(const std::vector<std::string> &args, const std::string &byt
     const int status = tarnwick::cli::Run(args, out, err);
     ::dup2(saved, 0);
     ::close(saved);
+    ExpectValidDocuments(args, out.str(), err.str());
     return {status, out.str(), err.str()};
 }
 

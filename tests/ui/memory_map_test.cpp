@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QFile>
 #include <QHelpEvent>
+#include <QImage>
 #include <QLabel>
 #include <QListView>
 #include <QTemporaryDir>
@@ -112,6 +113,57 @@ private slots:
             QStringLiteral(
                 "Address 008: word 0000, row 0002 (filled more than once; the last row shown)"));
         QCOMPARE(outside->text(), QStringLiteral("Words outside the chip: 2"));
+    }
+
+    // A PIC16F83 has 512 program words: words at 200-3FF stand outside it, on a hatched ground,
+    // and count among the words outside the chip; another chip takes them back.
+    void wordsBeyondTheChipStandOutside()
+    {
+        QTemporaryDir dir;
+        const QString image = dir.filePath(QStringLiteral("wide.hex"));
+        QFile file(image);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(":010000002800D7\r\n:02020000300030009C\r\n:0203FE0000080008ED\r\n"
+                   ":00000001FF\r\n");
+        file.close();
+
+        ScriptedPrompter prompter;
+        MainForm window(prompter);
+        window.show();
+        window.openImage(LocalPath(image));
+        MemoryMapView *view = openMap(window);
+        auto *outside = Child<QLabel>(&window, "WordsOutside");
+        QCOMPARE(outside->text(), QStringLiteral("Words outside the chip: 0"));
+        const QImage before = view->grab().toImage();
+
+        window.chooseChip(tarnwick::records::Chip::Pic16F83);
+        QCOMPARE(outside->text(), QStringLiteral("Words outside the chip: 4"));
+        QCOMPARE(hover(view, 0x200),
+            QStringLiteral("Address 200: word 3000, row 0002 (beyond the chip's program memory)"));
+        QCOMPARE(hover(view, 0x300),
+            QStringLiteral("Address 300: empty (beyond the chip's program memory)"));
+        QCOMPARE(hover(view, 0x1FF), QStringLiteral("Address 1FF: empty"));
+        // The cells past 1FF are drawn otherwise; those before are not.
+        const QImage after = view->grab().toImage();
+        if (const QByteArray picture = qgetenv("TARNWICK_MAP_PICTURE"); !picture.isEmpty())
+            after.save(QString::fromLocal8Bit(picture));
+        const auto differs = [&](std::int64_t address) {
+            const QRect box = view->cellRect(address).adjusted(-1, -1, 1, 1);
+            for (int y = box.top(); y <= box.bottom(); ++y) {
+                for (int x = box.left(); x <= box.right(); ++x) {
+                    if (before.pixel(x, y) != after.pixel(x, y))
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(!differs(0x000));
+        QVERIFY(!differs(0x1FF));
+        QVERIFY(differs(0x200));
+        QVERIFY(differs(0x300));
+
+        window.chooseChip(tarnwick::records::Chip::Pic16F84A);
+        QCOMPARE(outside->text(), QStringLiteral("Words outside the chip: 0"));
     }
 };
 

@@ -9,27 +9,14 @@ namespace tarnwick::editing {
 
 namespace {
 
-struct OscillatorCode
-{
-    const char *text;
-    std::uint64_t bits; // bits 1-0
-};
-
-constexpr OscillatorCode kOscillators[] = {
-    {"LP", 0},
-    {"XT", 1},
-    {"HS", 2},
-    {"RC", 3},
-};
-
-constexpr std::uint64_t kWdtBit = 0x4;
 constexpr std::uint64_t kPwrtBit = 0x8;
 
 } // namespace
 
 std::string_view OscillatorName(workspace::Oscillator oscillator)
 {
-    return kOscillators[static_cast<int>(oscillator) & 3].text;
+    // The settings' meanings in the chip table: every chip of the family names them alike.
+    return records::kChipRules[0].oscillatorField().settings[static_cast<int>(oscillator) & 3].meaning;
 }
 
 ConfigSettings ShownSettings(const workspace::ImageFacts &facts)
@@ -51,12 +38,9 @@ std::string ConfigWord(const ConfigSettings &settings, records::Chip chip)
 {
     const records::ChipRules &rules = records::RulesOf(chip);
     std::uint64_t word = 0; // bits no setting covers stay 0
-    for (const auto &oscillator : kOscillators) {
-        if (settings.CFG_OSC == oscillator.text)
-            word |= oscillator.bits;
-    }
-    if (settings.CFG_WDT)
-        word |= kWdtBit;
+    if (const records::ConfigSetting *oscillator = rules.oscillatorField().byMeaning(settings.CFG_OSC))
+        word |= oscillator->bits;
+    word |= rules.watchdogField().byMeaning(settings.CFG_WDT ? "on" : "off")->bits;
     if (settings.CFG_PWRT == rules.pwrtOnWhenSet)
         word |= kPwrtBit;
     if (settings.CpKeptFrom)

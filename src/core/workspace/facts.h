@@ -52,6 +52,18 @@ struct IdWordsFacts
     bool operator==(const IdWordsFacts &) const = default;
 };
 
+// Words the records put in the family's memory below the ID words (below 2000 hex) that the
+// chosen chip's program memory does not reach: the PIC16F83's 200-3FF, anyone's 400-1FFF. Named,
+// not a fault: verification reads program records by the family's map.
+struct BeyondChipFacts
+{
+    std::int64_t first = 0; // the lowest such word address
+    std::int64_t last = 0;  // the highest
+    std::vector<int> rows;  // the rows holding them, in list order
+
+    bool operator==(const BeyondChipFacts &) const = default;
+};
+
 struct ImageFacts
 {
     bool verified = false; // false until the rows were verified, and after a reset
@@ -63,6 +75,7 @@ struct ImageFacts
     std::vector<ConfigFacts> configs; // every configuration record, in list order
     // The pin of the first row that holds a port B bit instruction (its last such word).
     std::optional<int> pin;
+    std::optional<BeyondChipFacts> beyondChip; // absent when every word fits the chip
     int configRow = 0;      // row number, 0 for none
     int lastProgramRow = 0; // row number, 0 for none
     std::vector<Fault> faults;

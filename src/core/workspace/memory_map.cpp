@@ -93,14 +93,17 @@ const MemoryCell *MemoryMap::cellAt(std::int64_t address) const
     return nullptr;
 }
 
-MemoryMap BuildMemoryMap(const MemoryModel &model)
+MemoryMap BuildMemoryMap(const MemoryModel &model, records::Chip chip)
 {
     MemoryMap map;
+    map.programWords = records::RulesOf(chip).program.words;
     for (std::int64_t address = 0; address < MemoryModel::kAddresses; ++address) {
         const MemoryWord &word = *model.at(address);
         if (!word.filled())
             continue;
         MemoryCell *cell = map.cellAt(address);
+        if (map.beyondChip(address))
+            map.wordsOutside += word.fills;
         if (!cell) {
             map.wordsOutside += word.fills;
             continue;
@@ -114,7 +117,7 @@ MemoryMap BuildMemoryMap(const MemoryModel &model)
 
 MemoryMap BuildMemoryMap(const Workspace &ws)
 {
-    return BuildMemoryMap(BuildMemoryModel(ws));
+    return BuildMemoryMap(BuildMemoryModel(ws), ws.Chip);
 }
 
 } // namespace tarnwick::workspace

@@ -101,14 +101,23 @@ struct MemoryMap
     std::array<MemoryCell, records::kIdLocations.words> idWords;
     MemoryCell config;
     std::array<MemoryCell, records::kEepromData.words> eeprom;
+    // The chosen chip's program memory: program cells from here on stand beyond the chip (the
+    // PIC16F83 has 200 hex words of the family's 400), drawn outside it and counted outside.
+    std::int64_t programWords = records::kProgramMemory.words;
     int wordsOutside = 0; // words of data records at addresses the chip does not have
+
+    bool beyondChip(std::int64_t address) const
+    {
+        return records::kProgramMemory.holds(address) && address >= programWords;
+    }
 
     // The cell of a word address, nullptr when the chip has no such word.
     MemoryCell *cellAt(std::int64_t address);
     const MemoryCell *cellAt(std::int64_t address) const;
 };
 
-MemoryMap BuildMemoryMap(const MemoryModel &model);
+MemoryMap BuildMemoryMap(
+    const MemoryModel &model, records::Chip chip = records::Chip::Pic16C84);
 MemoryMap BuildMemoryMap(const Workspace &ws);
 
 } // namespace tarnwick::workspace

@@ -1,6 +1,8 @@
 // Verification of every record and identification of the image's layout.
 #include "core/workspace/verify.h"
 
+#include <algorithm>
+
 #include "core/records/hex_text.h"
 #include "core/records/layout.h"
 #include "core/records/memory_layout.h"
@@ -50,6 +52,24 @@ void AddFault(ImageFacts &facts, std::int64_t rowNumber, FaultKind kind, std::st
     facts.faults.push_back({rowNumber, kind, std::move(message), line});
 }
 
+// Notes the words of a record that lie past the chip's program memory but below the ID words.
+void NoteBeyondChip(ImageFacts &facts, std::int64_t address, std::int64_t count, int divisor,
+    records::Chip chip, std::int64_t rowNumber)
+{
+    if (count < 1 || address >= records::kFirstUnmappedAddress)
+        return;
+    const std::int64_t first = std::max(address / divisor, records::RulesOf(chip).program.words);
+    const std::int64_t last =
+        std::min(LastLocation(address, count, divisor), records::kIdLocations.first - 1);
+    if (first > last)
+        return;
+    if (!facts.beyondChip)
+        facts.beyondChip = BeyondChipFacts{first, last, {}};
+    facts.beyondChip->first = std::min(facts.beyondChip->first, first);
+    facts.beyondChip->last = std::max(facts.beyondChip->last, last);
+    facts.beyondChip->rows.push_back(static_cast<int>(rowNumber));
+}
+
 } // namespace
 
 AddressClass Classify(
@@ -84,8 +104,13 @@ ConfigFacts ReadConfigWord(std::uint16_t word, records::Chip chip)
 {
     ConfigFacts facts;
     facts.word = word;
-    facts.oscillator = static_cast<Oscillator>(word & 3);
-    facts.watchdog = (word & 0x4) != 0;
+    // The chip's row names each field's settings; the oscillator settings stand in LP, XT, HS,
+    // RC order there as in Oscillator.
+    const records::ChipRules &rules = records::RulesOf(chip);
+    const records::ConfigSetting *oscillator = rules.oscillatorField().read(word);
+    facts.oscillator =
+        static_cast<Oscillator>(oscillator - rules.oscillatorField().settings.data());
+    facts.watchdog = rules.watchdogField().read(word)->meaning == "on";
     facts.powerUpTimer = records::ReadPowerUpTimer(word, chip);
     facts.protection = records::ReadCodeProtection(word, chip);
     return facts;
@@ -128,6 +153,8 @@ ImageFacts ReadFacts(const records::RowList &rows, std::optional<Layout> layout,
                 "Crc must be " + records::ToHex(checksum, 2), lineNumbers);
 
         const std::uint64_t type = ReadHex(Positions(record, 8, 9));
+        if (type == 0) // only data records fill words
+            NoteBeyondChip(facts, address, count, rules.addressDivisor, chip, rowNumber);
         switch (Classify(address, count, rules.addressDivisor, type)) {
         case AddressClass::Program:
             facts.lastProgramRow = static_cast<int>(rowNumber);
