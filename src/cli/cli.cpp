@@ -42,7 +42,9 @@ using workspace::Workspace;
 
 constexpr const char *kUsage = R"(Usage: tarnwick-cli COMMAND [OPTIONS] ...
 
-  verify IMAGE... [--json]     print the error report; exit 1 when an image has faults
+  verify IMAGE... [--errors=gnu] [--json]
+                               print the error report (with --errors=gnu, one line
+                               FILE:LINE: message per fault); exit 1 when an image has faults
   info IMAGE... [--chip CHIP] [--json]
                                print the layout, locations, settings and pin
   convert IMAGE [--to INHX8M|INHX16] [-o OUT]
@@ -138,6 +140,7 @@ struct Options
     std::optional<records::Chip> chip;
     std::optional<std::string> output; // -o: never empty; "-" is standard output
     bool force = false;                // pin --force: move an unproven pin too
+    bool gnuErrors = false;            // verify --errors=gnu: FILE:LINE: message per fault
 };
 
 struct Context
@@ -456,7 +459,8 @@ bool LoadImage(Context &context, const std::string &path)
             return io::ReadStreamFilePieces(path, maxBytes, sink);
         return io::ReadFilePieces(path, maxBytes, sizeKnown, sink);
     };
-    workspace::ImageLines image = workspace::ReadImageLines(path, read, context.json);
+    workspace::ImageLines image =
+        workspace::ReadImageLines(path, read, context.json || context.options.gnuErrors);
     return workspace::OpenImageLines(context.ws, context.frontEnd, path, std::move(image));
 }
 
@@ -501,7 +505,15 @@ int WriteImage(Context &context, int status)
     return WriteOutputFrom(context, rows, status);
 }
 
-// A refusal for a reason in the image: the message, or with --json the image's document.
+// IMAGE as messages name it.
+std::string ShownName(const std::string &image)
+{
+    return image == StderrFrontEnd::kStandardStream ? std::string("standard input")
+                                                    : EscapedName(image);
+}
+
+// A refusal for a reason in the image: the file and the message, or with --json the image's
+// document.
 int Refuse(Context &context, RefusalKind kind, const std::string &message,
     std::optional<std::int64_t> row = std::nullopt)
 {
@@ -509,7 +521,7 @@ int Refuse(Context &context, RefusalKind kind, const std::string &message,
         const Refusal refusal{kind, message, row};
         context.err << ImageDocument(context, &refusal);
     } else {
-        context.err << "tarnwick-cli: " << message << "\n";
+        context.err << "tarnwick-cli: " << ShownName(context.image) << ": " << message << "\n";
     }
     return kExitFaulty;
 }
@@ -523,7 +535,9 @@ std::optional<int> RefuseFaultyImage(Context &context)
         const Refusal refusal{RefusalKind::FaultyImage, "the image has faults", std::nullopt};
         context.err << ImageDocument(context, &refusal);
     } else {
-        context.err << ReportText(workspace::ErrorLogText(context.ws.Facts.faults));
+        context.err << ReportText(workspace::ErrorLogText(context.ws.Facts.faults))
+                    << "tarnwick-cli: " << ShownName(context.image)
+                    << ": the image has faults, so nothing was written\n";
     }
     return kExitFaulty;
 }
@@ -678,11 +692,11 @@ void PrintField(std::ostream &out, const char *name, const std::string &value)
 }
 
 // Runs print on each image in turn, every one even after a faulty or unreadable one. With
-// more than one, each block is headed by its name as head(1) heads files; the status is the
-// worst of all.
-int ForEachImage(Context &context, const std::function<void(Context &)> &print)
+// more than one, each block is headed by its name as head(1) heads files (unless headed is
+// false, for lines that name their file themselves); the status is the worst of all.
+int ForEachImage(Context &context, const std::function<void(Context &)> &print, bool headed = true)
 {
-    const bool headed = context.args.size() > 1 && !context.json;
+    headed = headed && context.args.size() > 1 && !context.json;
     int worst = kExitClean;
     bool first = true;
     for (const std::string &path : context.args) {
@@ -706,8 +720,26 @@ int ForEachImage(Context &context, const std::function<void(Context &)> &print)
     return worst;
 }
 
+// "FILE:LINE: message" for each fault, the file's own line numbers (blank lines counted), which
+// editors and CI annotations jump to; a missing end-of-file record is on the line after the last.
+void PrintGnuErrors(Context &context)
+{
+    const std::string file = context.image == StderrFrontEnd::kStandardStream
+        ? std::string("<stdin>")
+        : EscapedName(context.image);
+    for (const workspace::Fault &fault : context.ws.Facts.faults) {
+        const std::int64_t line = fault.lineNumber.value_or(1);
+        context.out << file << ':' << line << ": " << EscapedName(fault.message) << '\n';
+    }
+}
+
 int Verify(Context &context)
 {
+    if (context.options.gnuErrors) {
+        if (context.json)
+            return UsageError(context.err, "--errors=gnu does not go with --json", "verify");
+        return ForEachImage(context, PrintGnuErrors, false);
+    }
     return ForEachImage(context,
         [](Context &c) { c.out << ReportText(workspace::ErrorLogText(c.ws.Facts.faults)); });
 }
@@ -770,6 +802,14 @@ std::optional<std::string> ReadPin(Options &options, const std::string &value)
     if (value.size() != 1 || value[0] < '0' || value[0] > '7')
         return "--to takes a pin number from 0 to 7";
     options.pin = value[0] - '0';
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadErrors(Options &options, const std::string &value)
+{
+    if (value != "gnu")
+        return "--errors takes gnu";
+    options.gnuErrors = true;
     return std::nullopt;
 }
 
@@ -866,7 +906,12 @@ const std::vector<Command> &Commands()
 {
     static const std::vector<Command> kCommands = {
         {"verify", "Print the error report of each IMAGE; exit 1 when one has faults.",
-            {"IMAGE..."}, {kImages}, {}, true, Verify},
+            {"IMAGE..."}, {kImages},
+            {{"--errors", "gnu",
+                "instead of the report, one line FILE:LINE: message per fault, as editors and "
+                "CI annotations read them",
+                ReadErrors, false, "gnu"}},
+            true, Verify},
         {"info", "Print the layout, locations, settings and pin of each IMAGE.", {"IMAGE..."},
             {kImages}, {ChipOption()}, true, Info},
         {"convert",
@@ -899,7 +944,7 @@ const std::vector<Command> &Commands()
 
 // The order the option values are checked in, so the first usage error named stays the one it
 // always was: the chip and the output first, the command's own settings after standard input.
-constexpr const char *kEarlyOptions[] = {"--chip", "-o"};
+constexpr const char *kEarlyOptions[] = {"--chip", "-o", "--errors"};
 constexpr const char *kLateOptions[] = {"--wdt", "--pwrt", "--cp", "--osc", "--to"};
 
 } // namespace

@@ -28,6 +28,8 @@ check "verify" tarnwick-cli ver
 check "config|convert" tarnwick-cli con
 check "--help|--version" tarnwick-cli --
 check "--json" tarnwick-cli verify --j
+check "--errors|--help|--json" tarnwick-cli verify x.hex --
+check "gnu" tarnwick-cli verify --errors ""
 check "--chip|--cp|--help|--json|--osc|--pwrt|--wdt" tarnwick-cli config x.hex --
 check "--help|--json|--to|-o" tarnwick-cli convert x.hex -
 check "--force|--help|--json|--to|-o" tarnwick-cli pin x.hex -

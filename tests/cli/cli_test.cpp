@@ -307,29 +307,37 @@ TEST_F(CliTest, RefusedCommandsLeaveTheOutputUntouched)
         std::vector<std::string> args;
         std::string message;
     };
+    const std::string halfword = write("halfword.hex",
+        ":04000000831603134D\n:0F001000010002000300040005000600070008BD\n:00000001FF\n");
+    const std::string high = write("high.hex",
+        ":02000000168313034F\n:088000000001000200030004000500060007000854\n:00000001FF\n");
+    const std::string faulty = example("faulty-inhx8m.hex");
+    const std::string table = gpasm("pin-table-inhx8m.hex");
+    // Every refusal names the file it is about.
     const Case cases[] = {
-        {{"convert", wide, "-o", out}, "Row 0001"},
-        {{"convert",
-             write("halfword.hex",
-                 ":04000000831603134D\n:0F001000010002000300040005000600070008BD\n"
-                 ":00000001FF\n"),
-             "-o", out},
-            "tarnwick-cli: Row 0002: an odd count of bytes (half a word) cannot be converted to "
-            "INHX16\n"},
-        {{"convert",
-             write("high.hex",
-                 ":02000000168313034F\n:088000000001000200030004000500060007000854\n"
-                 ":00000001FF\n"),
-             "-o", out},
-            "tarnwick-cli: Row 0002: a word address of 8000 hex or more cannot be converted to "
-            "INHX8M\n"},
-        {{"convert", example("faulty-inhx8m.hex"), "-o", out}, "Row 0002  Crc must be 88"},
-        {{"pin", example("faulty-inhx8m.hex"), "--to", "1", "-o", out}, "Row 0003  : expected"},
-        {{"pin", write("nopin.hex", ":00000001FF\n"), "--to", "1", "-o", out}, "no port B pin"},
-        {{"pin", gpasm("pin-table-inhx8m.hex"), "--to", "5", "-o", out},
-            "tarnwick-cli: port B is also written from computed values at 000C, so the pin may "
-            "not move everywhere; --force moves it anyway\n"},
-        {{"config", write("noconfig.hex", ":00000001FF\n"), "-o", out}, "no configuration record"},
+        {{"convert", wide, "-o", out}, "tarnwick-cli: " + wide + ": Row 0001"},
+        {{"convert", halfword, "-o", out},
+            "tarnwick-cli: " + halfword
+                + ": Row 0002: an odd count of bytes (half a word) cannot be converted to "
+                  "INHX16\n"},
+        {{"convert", high, "-o", out},
+            "tarnwick-cli: " + high
+                + ": Row 0002: a word address of 8000 hex or more cannot be converted to "
+                  "INHX8M\n"},
+        {{"convert", faulty, "-o", out}, "Row 0002  Crc must be 88"},
+        {{"convert", faulty, "-o", out},
+            "tarnwick-cli: " + faulty + ": the image has faults, so nothing was written\n"},
+        {{"pin", faulty, "--to", "1", "-o", out}, "Row 0003  : expected"},
+        {{"pin", faulty, "--to", "1", "-o", out},
+            "tarnwick-cli: " + faulty + ": the image has faults, so nothing was written\n"},
+        {{"pin", write("nopin.hex", ":00000001FF\n"), "--to", "1", "-o", out},
+            "nopin.hex: no port B pin"},
+        {{"pin", table, "--to", "5", "-o", out},
+            "tarnwick-cli: " + table
+                + ": port B is also written from computed values at 000C, so the pin may "
+                  "not move everywhere; --force moves it anyway\n"},
+        {{"config", write("noconfig.hex", ":00000001FF\n"), "-o", out},
+            "noconfig.hex: the image has no configuration record"},
         {{"config", write("short.hex", ":012007003F\n:00000001FF\n"), "-o", out},
             "whole data word"},
     };
@@ -1338,4 +1346,40 @@ TEST_F(CliTest, TheProgramWritesIntoDevicesPipesAndItsOwnOutput)
     ASSERT_EQ(::lstat(fifo.c_str(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
     EXPECT_EQ(folderEntries(), (std::vector<std::string>{"pipe", "stderr"}));
+}
+
+// Editors and CI annotations jump to FILE:LINE: the file's own lines, blank ones counted.
+TEST_F(CliTest, GnuErrorsNameTheFilesLines)
+{
+    const std::string image = ":04000000831603134D\r\n\r\n:0400000083160313FF\r\n   \r\n"
+                              ":02400E00F13F80\r\n";
+    const std::string file = write("gaps.hex", image);
+    const std::string clean = example("blink-inhx8m.hex");
+    struct Case
+    {
+        const char *name;
+        Result result;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"one file", run({"verify", "--errors=gnu", file}), 1,
+            file + ":3: Crc must be 4D\n" + file + ":6: EOF expected\n"},
+        {"the value apart", run({"verify", "--errors", "gnu", clean, file}), 1,
+            file + ":3: Crc must be 4D\n" + file + ":6: EOF expected\n"}, // no header lines
+        {"standard input", RunWithStdin({"verify", "--errors=gnu", "-"}, image), 1,
+            "<stdin>:3: Crc must be 4D\n<stdin>:6: EOF expected\n"},
+        {"a clean image", run({"verify", "--errors=gnu", clean}), 0, ""},
+        {"with --json", run({"verify", "--errors=gnu", "--json", file}), 2, ""},
+        {"another format", run({"verify", "--errors=msvc", file}), 2, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.result.status, c.status) << c.result.err;
+        EXPECT_EQ(c.result.out, c.out);
+    }
+    // The default report stays as it was.
+    EXPECT_EQ(run({"verify", file}).out,
+        "Row 0002  Crc must be 4D" + std::string(15, ' ') + "\nRow 0004  EOF expected"
+            + std::string(17, ' ') + "\n");
 }
