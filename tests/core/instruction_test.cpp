@@ -322,3 +322,30 @@ TEST(ProgramLines, LabelOnlyBranchTargetsAndTheVectors)
     };
     EXPECT_EQ(Texts(disasm::ProgramLines(model, records::RulesOf(Chip::Pic16C84))), expected);
 }
+
+TEST(ConfigSymbols, WriteTheWordOnlyWhereTheSymbolsCan)
+{
+    struct Case
+    {
+        Chip chip;
+        std::uint16_t word;
+        std::string symbols; // joined with " & "; empty: written as a number
+    };
+    const Case cases[] = {
+        // Bit 3 at 1 turns the PIC16C84's power-up timer on and the flash parts' off.
+        {Chip::Pic16C84, 0x3FF9, "_XT_OSC & _WDT_OFF & _PWRTE_ON & _CP_OFF"},
+        {Chip::Pic16F84A, 0x3FF9, "_XT_OSC & _WDT_OFF & _PWRTE_OFF & _CP_OFF"},
+        {Chip::Pic16F84A, 0x000A, "_HS_OSC & _WDT_OFF & _PWRTE_OFF & _CP_ON"},
+        {Chip::Pic16C84, 0x3FEF, "_RC_OSC & _WDT_ON & _PWRTE_ON & _CP_ON"},
+        {Chip::Pic16F84A, 0x3F0A, ""}, // protection bits that disagree
+        {Chip::Pic16C84, 0x1FF9, ""},  // bit 13, which no field uses, at 0
+        {Chip::Pic16C84, 0x7FF9, ""},  // wider than a program word
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.word);
+        std::string joined;
+        for (std::string_view symbol : disasm::ConfigSymbols(c.word, Rules(c.chip)))
+            joined += (joined.empty() ? "" : " & ") + std::string(symbol);
+        EXPECT_EQ(joined, c.symbols);
+    }
+}

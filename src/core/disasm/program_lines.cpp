@@ -78,4 +78,23 @@ std::vector<ProgramLine> ProgramLines(
     return lines;
 }
 
+std::vector<std::string_view> ConfigSymbols(std::uint16_t word, const records::ChipRules &chip)
+{
+    constexpr std::uint16_t kWord = 0x3FFF;
+    std::uint16_t fields = 0;
+    std::vector<std::string_view> symbols;
+    for (const records::ConfigField &field : chip.configFields) {
+        const records::ConfigSetting *setting = field.read(word);
+        if (!setting)
+            return {};
+        fields |= field.mask;
+        symbols.push_back(setting->symbol);
+    }
+    // Each symbol has every bit outside its field at 1, so only such bits can be written.
+    const std::uint16_t unused = kWord & static_cast<std::uint16_t>(~fields);
+    if (word > kWord || (word & unused) != unused)
+        return {};
+    return symbols;
+}
+
 } // namespace tarnwick::disasm

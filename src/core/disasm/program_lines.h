@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/records/chip.h"
@@ -26,5 +27,10 @@ struct ProgramLine
 // label to the next GOTO, RETURN, RETLW, RETFIE or label, and is unknown elsewhere.
 std::vector<ProgramLine> ProgramLines(
     const workspace::MemoryModel &memory, const records::ChipRules &chip);
+
+// The include file's symbols that together write the configuration word, one per field in the
+// chip's order; empty when they cannot (a field no setting matches, a bit no field uses at 0,
+// or a word wider than 14 bits), so the word is then written as its number.
+std::vector<std::string_view> ConfigSymbols(std::uint16_t word, const records::ChipRules &chip);
 
 } // namespace tarnwick::disasm
