@@ -123,15 +123,23 @@ ProgramForm::ProgramForm(const workspace::Workspace &ws, Links links, QWidget *o
 
 ProgramForm::~ProgramForm()
 {
+    // Left open as the program ends: it opens there next time.
+    if (isVisible())
+        saveGeometrySetting();
     // An editor still open would hand its text over as it goes; going is no patch.
     m_links = {};
     delete m_table;
 }
 
+void ProgramForm::saveGeometrySetting() const
+{
+    OpenSettings()->setValue(kGeometryKey, saveGeometry());
+}
+
 void ProgramForm::hideEvent(QHideEvent *event)
 {
-    if (!event->spontaneous())
-        OpenSettings()->setValue(kGeometryKey, saveGeometry());
+    if (!event->spontaneous()) // closed, not minimised
+        saveGeometrySetting();
     QWidget::hideEvent(event);
 }
 

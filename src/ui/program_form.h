@@ -40,6 +40,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
+    void saveGeometrySetting() const;
     void lineChosen(int tableRow);
     void showData(const workspace::MemoryModel &memory, const records::ChipRules &chip);
 

@@ -56,6 +56,7 @@ private slots:
     void selectionFollowsBothWays();
     void comesBackWhereItWasLeft();
     void followsARowEditInTheMainWindow();
+    void followsTheChipChosen();
 
 private:
     void open(const QString &path)
@@ -120,12 +121,19 @@ private:
         const QRect rect = table()->visualItemRect(table()->item(tableRow, column));
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rect.center());
     }
-    // Selects a line, opens its cell's editor with F2, types over it and presses Enter.
-    void typeOver(const QString &address, int column, const QString &typed)
+    // Selects a line, opens its cell's editor with F2 (or a double click), types over it and
+    // presses Enter.
+    void typeOver(
+        const QString &address, int column, const QString &typed, bool doubleClick = false)
     {
         const int tableRow = tableRowOf(address);
         clickCell(tableRow, column);
-        QTest::keyClick(table(), Qt::Key_F2);
+        if (doubleClick) {
+            const QRect rect = table()->visualItemRect(table()->item(tableRow, column));
+            QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, rect.center());
+        } else {
+            QTest::keyClick(table(), Qt::Key_F2);
+        }
         auto *editor = table()->viewport()->findChild<QLineEdit *>();
         QVERIFY(editor);
         QCOMPARE(editor->selectedText(), editor->text()); // typing replaces the whole cell
@@ -234,19 +242,22 @@ void ProgramViewTest::typingAnInstructionPatchesTheRecord_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("instruction") << 2 << "movlw 0x40";
-    QTest::newRow("word") << 1 << "3040";
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("instruction, F2") << 2 << "movlw 0x40" << false;
+    QTest::newRow("instruction, double click") << 2 << "movlw 0x40" << true;
+    QTest::newRow("word, F2") << 1 << "3040" << false;
 }
 
 void ProgramViewTest::typingAnInstructionPatchesTheRecord()
 {
     QFETCH(int, column);
     QFETCH(QString, typed);
+    QFETCH(bool, doubleClick);
     open(copyOfBlink());
     openProgram();
     QCOMPARE(rowText(0), QStringLiteral("0001  ") + kRow1);
 
-    typeOver(QStringLiteral("0006"), column, typed);
+    typeOver(QStringLiteral("0006"), column, typed, doubleClick);
     QVERIFY(m_prompter.questions.empty());
     QCOMPARE(rowText(0), QStringLiteral("0001  ") + kPatchedRow1);
     QVERIFY(m_window->workspace().Facts.faults.empty());
@@ -365,6 +376,38 @@ void ProgramViewTest::comesBackWhereItWasLeft()
     open(copyOfBlink());
     QWidget *next = openProgram();
     QTRY_COMPARE(next->geometry(), placed);
+
+    // Left open as the program ends, it comes back there too.
+    const QRect moved(placed.topLeft() + QPoint(25, 15), QSize(480, 500));
+    next->setGeometry(moved);
+    QTRY_COMPARE(next->geometry(), moved);
+    m_window.reset();
+    open(copyOfBlink());
+    QTRY_COMPARE(openProgram()->geometry(), moved);
+}
+
+void ProgramViewTest::followsTheChipChosen()
+{
+    open(copyOfBlink());
+    openProgram();
+    auto *data = Child<QPlainTextEdit>(m_window.get(), "ProgramData");
+    QVERIFY(data->toPlainText().startsWith(
+        QStringLiteral("Configuration word: _XT_OSC & _WDT_OFF & _PWRTE_ON & _CP_OFF\n")));
+    // On a PIC16F84A bit 3 at 1 leaves the power-up timer off.
+    QMenuBar *bar = m_window->menuBar();
+    auto *menu = Child<QMenu>(m_window.get(), "Chip");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QTRY_VERIFY(menu->isVisible());
+    QAction *f84a = nullptr;
+    for (QAction *candidate : menu->actions()) {
+        if (candidate->text() == QLatin1String("PIC16F84A"))
+            f84a = candidate;
+    }
+    QVERIFY(f84a);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(f84a).center());
+    QTRY_VERIFY(!menu->isVisible());
+    QVERIFY(data->toPlainText().startsWith(
+        QStringLiteral("Configuration word: _XT_OSC & _WDT_OFF & _PWRTE_OFF & _CP_OFF\n")));
 }
 
 void ProgramViewTest::followsARowEditInTheMainWindow()
