@@ -1,6 +1,8 @@
 // The program window: a table of program lines with labels and gaps, the data words below it.
 #include "ui/program_form.h"
 
+#include <utility>
+
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QLineEdit>
@@ -30,7 +32,7 @@ QString Latin1(const std::string &text)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Hands what was typed over a line to the window instead of into the table: the table shows only
+// Hands what was typed over a line to the form instead of into the table: the table shows only
 // what the rows hold, so a refused line simply comes back as it was.
 class PatchDelegate : public QStyledItemDelegate
 {
@@ -85,20 +87,26 @@ ProgramForm::ProgramForm(const workspace::Workspace &ws, Links links, QWidget *o
     fixed.setFamily(QStringLiteral("Courier New"));
     fixed.setStyleHint(QFont::TypeWriter);
     m_table->setFont(fixed);
-    m_table->setItemDelegate(new PatchDelegate(
+    auto *delegate = new PatchDelegate(
         [this](const QModelIndex &index, const QString &typed) {
-            if (!m_links.patch)
-                return;
             const int line = m_lineOfRow.at(static_cast<std::size_t>(index.row()));
             if (line < 0)
                 return;
             // A word typed over is the same patch as its instruction, written as data.
             const QString text =
                 index.column() == kWordColumn ? QStringLiteral("dw ") + typed.trimmed() : typed;
-            m_links.patch(
-                m_lines.at(static_cast<std::size_t>(line)).address, text.toLatin1().toStdString());
+            m_typed = Typed{
+                m_lines.at(static_cast<std::size_t>(line)).address, text.toLatin1().toStdString()};
         },
-        m_table));
+        m_table);
+    m_table->setItemDelegate(delegate);
+    // The patch waits until the view has closed the editor (its own slot runs first), as a new
+    // label may rebuild the table under it.
+    connect(delegate, &QAbstractItemDelegate::closeEditor, this, [this] {
+        std::optional<Typed> typed = std::exchange(m_typed, std::nullopt);
+        if (typed && m_links.patch)
+            m_links.patch(typed->address, typed->text);
+    });
     connect(m_table, &QTableWidget::currentCellChanged, this,
         [this](int tableRow) { lineChosen(tableRow); });
 

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ private:
     // For each table row: the program line it shows, or -1 for a label or a gap marker.
     std::vector<int> m_lineOfRow;
     std::vector<disasm::ProgramLine> m_lines;
+    struct Typed
+    {
+        std::int64_t address;
+        std::string text;
+    };
+    std::optional<Typed> m_typed; // handed over by the editor, patched once it has closed
 };
 
 } // namespace tarnwick::ui

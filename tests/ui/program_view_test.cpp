@@ -51,6 +51,7 @@ private slots:
     void showsAGapBetweenWordsApart();
     void typingAnInstructionPatchesTheRecord_data();
     void typingAnInstructionPatchesTheRecord();
+    void aNewBranchTargetGetsItsLabel();
     void refusalChangesNothing_data();
     void refusalChangesNothing();
     void selectionFollowsBothWays();
@@ -273,6 +274,20 @@ void ProgramViewTest::typingAnInstructionPatchesTheRecord()
         lines().at(tableRowOf(QStringLiteral("0006"))), QStringLiteral("0006 | 30F7 | movlw 0xF7"));
     QVERIFY(!m_window->workspace().Modified);
     QVERIFY(!undo->isEnabled()); // the patch was one step
+}
+
+void ProgramViewTest::aNewBranchTargetGetsItsLabel()
+{
+    open(copyOfBlink());
+    openProgram();
+    // 2807 is 07 28 in the record: the data sum falls by (F7 + 30) - (07 + 28) = F8, so the
+    // checksum rises from 94 to 18C, kept as 8C.
+    typeOver(QStringLiteral("0006"), 2, QStringLiteral("goto L0007"));
+    QVERIFY(m_prompter.questions.empty());
+    QCOMPARE(rowText(0), QStringLiteral("0001  :10000000052800000000000009008316072866008C"));
+    const int line = tableRowOf(QStringLiteral("0006"));
+    QCOMPARE(lines().mid(line, 3),
+        QStringList({"0006 | 2807 | goto L0007", "L0007:", "0007 | 0066 | tris PORTB"}));
 }
 
 void ProgramViewTest::refusalChangesNothing_data()
