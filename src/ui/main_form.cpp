@@ -22,6 +22,7 @@
 #include "ui/errors_form.h"
 #include "ui/info_form.h"
 #include "ui/presenter.h"
+#include "ui/program_form.h"
 #include "ui/row_list_model.h"
 #include "ui/twips.h"
 
@@ -58,7 +59,11 @@ MainForm::MainForm(port::FrontEnd &dialogs, QWidget *parent)
     refreshFromState();
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm()
+{
+    // The program window reads the workspace, which goes before the child windows do.
+    delete m_program;
+}
 
 void MainForm::buildWindow()
 {
@@ -163,8 +168,11 @@ void MainForm::buildWindow()
     PlaceTwips(m_listFile, 120, 3000, 6375, 3210);
     connect(m_listFile->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         [this](const QModelIndex &current) {
-            if (current.isValid())
-                m_ws.SelectedRow = current.row();
+            if (!current.isValid())
+                return;
+            m_ws.SelectedRow = current.row();
+            if (m_program && m_program->isVisible())
+                m_program->showRow(current.row());
         });
     connect(m_listFile, &QAbstractItemView::doubleClicked, this, &MainForm::ListFile_DblClick);
     // Enter on a row edits it too, so the window works without a mouse. Only a key the list
@@ -217,6 +225,7 @@ void MainForm::buildMenus()
     QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("View"));
     action(view, "Memorymap", "Memory map", &MainForm::MemoryMap_Click);
+    action(view, "Program", "Program", &MainForm::Program_Click);
     action(menuBar(), "About", "&About", &MainForm::About_Click);
     action(menuBar(), "Exit", "&Exit", &MainForm::Exit_Click);
 }
@@ -273,6 +282,7 @@ void MainForm::refreshFromState()
     m_formatChange->setEnabled(m_ws.Commands.changeFormat);
     showChip(shown.CpMixed);
     refreshMemoryMap();
+    refreshProgram();
     setWindowModified(m_ws.Modified);
     showFileName();
     showFaults();

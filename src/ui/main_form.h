@@ -26,6 +26,7 @@ class QSettings;
 namespace tarnwick::ui {
 
 class MemoryMapForm;
+class ProgramForm;
 class RowListModel;
 
 class MainForm : public QMainWindow, public StatusLine
@@ -54,6 +55,7 @@ public:
     void clearHighlight();
     void paintStatus();          // at once, as long work follows
     void refreshMemoryMap();     // an open memory map follows the rows
+    void refreshProgram();       // an open program window follows the rows and the chip
     void showPinSelectorState(); // enables IO_PIN as the core offers it
 
     // Takes the chip the settings hold and keeps each chip chosen there; without settings the
@@ -84,6 +86,7 @@ public slots:
     void FormatChange_Click();
     void IO_PIN_Click(int index);
     void MemoryMap_Click();
+    void Program_Click();
     void GoTo_Click();
     void Find_Click();
     void FindNext_Click();
@@ -119,6 +122,8 @@ private:
     void showSaveOutcome(workspace::SaveOutcome outcome);
     void layOutRoom(); // the row list and the status line take the window's extra room
     void selectRow(int rowIndex);
+    // A line of the program window typed over: one word patched as one undo step.
+    void patchProgramWord(std::int64_t address, const std::string &text);
 
     struct Growth
     {
@@ -149,6 +154,7 @@ private:
     QLabel *m_chipCaption = nullptr;
     QSettings *m_chipSettings = nullptr;
     MemoryMapForm *m_memoryMap = nullptr; // made when first asked for
+    ProgramForm *m_program = nullptr;     // made when first asked for
 
     QWidget *m_client = nullptr;
     std::vector<Growth> m_growth;

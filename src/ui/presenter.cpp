@@ -97,4 +97,65 @@ QColor StatusColour(workspace::Activity activity)
     return TextOf(activity).blue ? QColor(0, 0, 255) : QColor(0, 0, 0);
 }
 
+QString PatchRefusalText(const editing::PatchRefused &refused, std::int64_t address)
+{
+    const auto rowText = [](int rowNumber) {
+        return QStringLiteral("%1").arg(rowNumber, 4, 10, QLatin1Char('0'));
+    };
+    QString reason;
+    switch (refused.why) {
+    case editing::PatchRefusal::DoesNotAssemble: {
+        const QString operand = refused.assembly ? Latin1(refused.assembly->operand) : QString();
+        switch (refused.assembly ? refused.assembly->fault : disasm::AssemblyFault::Empty) {
+        case disasm::AssemblyFault::Empty:
+            reason = QStringLiteral("the line is empty");
+            break;
+        case disasm::AssemblyFault::UnknownMnemonic:
+            reason = QStringLiteral("there is no instruction \"%1\"").arg(operand);
+            break;
+        case disasm::AssemblyFault::MissingOperand:
+            reason = QStringLiteral("an operand is missing");
+            break;
+        case disasm::AssemblyFault::ExtraOperand:
+            reason = QStringLiteral("\"%1\" is more than the instruction takes").arg(operand);
+            break;
+        case disasm::AssemblyFault::BadNumber:
+            reason = QStringLiteral("\"%1\" is no number, name or label").arg(operand);
+            break;
+        case disasm::AssemblyFault::UnknownName:
+            reason = QStringLiteral("the chip has no register or bit named \"%1\"").arg(operand);
+            break;
+        case disasm::AssemblyFault::OutOfRange:
+            reason = QStringLiteral("%1 is out of range").arg(operand);
+            break;
+        }
+        break;
+    }
+    case editing::PatchRefusal::WideWord:
+        reason = QStringLiteral("a program word has 14 bits, so it stays below 4000 hex");
+        break;
+    case editing::PatchRefusal::NoRecord:
+        reason = QStringLiteral("no record holds it");
+        break;
+    case editing::PatchRefusal::FilledTwice: {
+        QStringList rows;
+        for (int rowNumber : refused.rows)
+            rows << rowText(rowNumber);
+        // "rows 0001 and 0002 both fill it"; three or more: "rows 0001, 0002 and 0005 all ..."
+        const QString last = rows.isEmpty() ? QString() : rows.takeLast();
+        reason = rows.size() == 1
+            ? QStringLiteral("rows %1 and %2 both fill it").arg(rows.front(), last)
+            : QStringLiteral("rows %1 and %2 all fill it")
+                  .arg(rows.join(QStringLiteral(", ")), last);
+        break;
+    }
+    case editing::PatchRefusal::FaultyRecord:
+        reason = QStringLiteral("its record, row %1, is faulty")
+                     .arg(refused.rows.empty() ? QString() : rowText(refused.rows.front()));
+        break;
+    }
+    return QStringLiteral("Cannot patch word %1: %2")
+        .arg(QStringLiteral("%1").arg(address, 4, 16, QLatin1Char('0')).toUpper(), reason);
+}
+
 } // namespace tarnwick::ui

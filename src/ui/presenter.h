@@ -3,7 +3,9 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
+#include "core/editing/patch.h"
 #include "core/workspace/facts.h"
 #include "core/workspace/workspace.h"
 
@@ -25,5 +27,8 @@ ShownFacts PresentFacts(const workspace::ImageFacts &facts);
 QString StatusText(workspace::Activity activity);
 // Blue while a whole-image operation runs, black otherwise.
 QColor StatusColour(workspace::Activity activity);
+
+// Why a word at this address was not patched: "Cannot patch word 0006: ...".
+QString PatchRefusalText(const editing::PatchRefused &refused, std::int64_t address);
 
 } // namespace tarnwick::ui
