@@ -16,6 +16,7 @@
 #include "core/disasm/asm_file.h"
 #include "core/editing/config_word.h"
 #include "core/editing/editors.h"
+#include "core/editing/patch.h"
 #include "core/io/atomic_writer.h"
 #include "core/io/file_reader.h"
 #include "core/io/stream_reader.h"
@@ -58,6 +59,9 @@ constexpr const char *kUsage = R"(Usage: tarnwick-cli COMMAND [OPTIONS] ...
          [--chip CHIP] [-o OUT]
                                rebuild the configuration word from its settings
   disasm IMAGE [-o OUT]        write the disassembly listing (.Asm lines)
+  patch IMAGE ADDRESS=TEXT... [-o OUT]
+                               patch program words in place, all or nothing
+                               (0006=movlw 0x40, 0x10=dw 0x1234)
   keycode HEXKEY ROW           the Vantrel key code of a 2-digit hex key in row 0-6
   hexkey KEYCODE ROW           the hex key of a 4-digit Vantrel key code in row 0-6
   --help                       this text; COMMAND --help describes one command
@@ -274,6 +278,7 @@ enum class RefusalKind {
     OddCount,
     OddAddress,
     UnprovenPinMove,
+    PatchRefused,
 };
 
 std::string_view RefusalKindName(RefusalKind kind)
@@ -299,6 +304,8 @@ std::string_view RefusalKindName(RefusalKind kind)
         return "oddAddress";
     case RefusalKind::UnprovenPinMove:
         return "unprovenPinMove";
+    case RefusalKind::PatchRefused:
+        return "patchRefused";
     }
     return "";
 }
@@ -629,6 +636,77 @@ int Config(Context &context)
     return kExitFaulty;
 }
 
+// Why a patch was refused, in one line.
+std::string PatchRefusalText(const editing::Patch &patch, const editing::PatchRefused &refused)
+{
+    const std::string address = records::ToHex(static_cast<std::uint64_t>(patch.address), 4);
+    const auto rows = [&refused] {
+        std::string text;
+        for (const int row : refused.rows)
+            text += (text.empty() ? "" : " and ") + records::RowLabel(row).substr(0, 4);
+        return text;
+    };
+    switch (refused.why) {
+    case editing::PatchRefusal::DoesNotAssemble: {
+        static constexpr const char *kFaults[] = {"nothing to assemble", "unknown mnemonic",
+            "an operand is missing", "one operand too many", "not a number", "unknown name",
+            "out of range"};
+        std::string text =
+            address + "=" + patch.text + ": " + kFaults[static_cast<int>(refused.assembly->fault)];
+        if (!refused.assembly->operand.empty())
+            text += " '" + refused.assembly->operand + "'";
+        return text;
+    }
+    case editing::PatchRefusal::WideWord:
+        return address + ": a program word has 14 bits; " + patch.text + " needs more";
+    case editing::PatchRefusal::NoRecord:
+        return address + ": no record holds this word";
+    case editing::PatchRefusal::FilledTwice:
+        return address + ": rows " + rows() + " both fill this word";
+    case editing::PatchRefusal::FaultyRecord:
+        return address + ": row " + rows() + ", which holds this word, has faults";
+    }
+    return address;
+}
+
+// ADDRESS=TEXT, the address in hex with or without 0x.
+std::optional<editing::Patch> ReadPatch(const std::string &argument)
+{
+    const auto equals = argument.find('=');
+    if (equals == std::string::npos)
+        return std::nullopt;
+    std::string_view address = std::string_view(argument).substr(0, equals);
+    if (address.size() > 2 && address[0] == '0' && (address[1] == 'x' || address[1] == 'X'))
+        address.remove_prefix(2);
+    if (address.empty() || address.size() > 4 || !records::IsHexNumber(address))
+        return std::nullopt;
+    return editing::Patch{
+        static_cast<std::int64_t>(records::ReadHex(address)), argument.substr(equals + 1)};
+}
+
+int PatchImage(Context &context)
+{
+    std::vector<editing::Patch> patches;
+    for (std::size_t i = 1; i < context.args.size(); ++i) {
+        const auto patch = ReadPatch(context.args[i]);
+        if (!patch)
+            return UsageError(context.err,
+                "PATCH takes ADDRESS=TEXT, the word address in hex: '" + context.args[i] + "'",
+                "patch");
+        patches.push_back(*patch);
+    }
+    if (auto failed = LoadSingleImage(context))
+        return *failed;
+    const editing::PatchOutcome outcome = editing::PatchWords(context.ws, patches);
+    if (outcome.refused)
+        return Refuse(context, RefusalKind::PatchRefused,
+            PatchRefusalText(patches[outcome.refused->patch], *outcome.refused),
+            outcome.refused->rows.empty() ? std::nullopt
+                                          : std::optional<std::int64_t>(outcome.refused->rows[0]));
+    workspace::Verify(context.ws); // as after any edit
+    return WriteImage(context, context.ws.Clean() ? kExitClean : kExitFaulty);
+}
+
 int Disasm(Context &context)
 {
     if (auto failed = LoadSingleImage(context))
@@ -934,6 +1012,14 @@ const std::vector<Command> &Commands()
             true, Config},
         {"disasm", "Write the disassembly listing (.Asm lines).", {"IMAGE"}, {kImage}, {kOutput},
             false, Disasm},
+        {"patch",
+            "Patch program words in place: each word's record gets the new word and a new "
+            "checksum; all or nothing.",
+            {"IMAGE", "PATCH..."},
+            {kImage,
+                "ADDRESS=TEXT: the word address in hex and one line of assembler, as "
+                "0006=movlw 0x40 or 0x10=dw 0x1234"},
+            {kOutput}, true, PatchImage},
         {"keycode", "Print the Vantrel key code of a 2-digit hex key in row ROW (0-6).",
             {"HEXKEY", "ROW"}, {"a 2-digit hex key", kRow}, {}, false, KeyCode},
         {"hexkey", "Print the hex key of a 4-digit Vantrel key code in row ROW (0-6).",

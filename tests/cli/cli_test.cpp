@@ -1383,3 +1383,46 @@ TEST_F(CliTest, GnuErrorsNameTheFilesLines)
         "Row 0002  Crc must be 4D" + std::string(15, ' ') + "\nRow 0004  EOF expected"
             + std::string(17, ' ') + "\n");
 }
+
+// Patching from a script: all or nothing, the words assembled as gpasm reads them.
+TEST_F(CliTest, PatchWritesEveryWordOrNothing)
+{
+    const std::string image = write("fw.hex",
+        ":02000000168313034F\r\n:022100000012003497\r\n"
+        ":00000001FF\r\n");
+    const std::string out = write("out.hex", "old");
+    struct Case
+    {
+        const char *name;
+        std::vector<std::string> patches;
+        int status;
+        std::string written; // the output file afterwards
+        std::string err;     // a part of what standard error says
+    };
+    const Case cases[] = {
+        // 3040: 02+30+40+16+83 = 10B, checksum F5; EEPROM 0099: 02+21+12+99 = CE, checksum 32.
+        {"two pairs", {"0001=movlw 0x40", "0x2101=dw 0x0099"}, 0,
+            ":0200000016833040F5\r\n:022100000012009932\r\n:00000001FF\r\n", ""},
+        {"one refused of two", {"0001=movlw 0x40", "0002=nop"}, 1, "old",
+            "0002: no record holds this word"},
+        {"does not assemble", {"0=frob"}, 1, "old", "0000=frob: unknown mnemonic 'frob'"},
+        {"a word too wide", {"0=dw 0x4000"}, 1, "old", "0000: a program word has 14 bits"},
+        {"no equals sign", {"0001"}, 2, "old", "PATCH takes ADDRESS=TEXT"},
+        {"no hex address", {"zz=nop"}, 2, "old", "PATCH takes ADDRESS=TEXT"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("out.hex", "old");
+        std::vector<std::string> args = {"patch", image};
+        args.insert(args.end(), c.patches.begin(), c.patches.end());
+        args.insert(args.end(), {"-o", out});
+        const Result result = run(args);
+        EXPECT_EQ(result.status, c.status) << result.err;
+        EXPECT_EQ(Slurp(out), c.written);
+        EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+    }
+    const Result json = run({"patch", "--json", image, "0002=nop"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_NE(json.err.find("\"refusal\":{\"kind\":\"patchRefused\""), std::string::npos)
+        << json.err;
+}

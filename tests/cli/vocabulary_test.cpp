@@ -49,7 +49,8 @@ std::set<std::string> BashOffers(const std::vector<std::string> &typed)
     for (const std::string &word : typed)
         words += " '" + word + "'";
     const std::string script = "source '" + Source("completions/tarnwick-cli")
-        + "'; cd /; COMP_WORDS=(" + words + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+        + "'; cd /; COMP_WORDS=(" + words
+        + "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
           "COMPREPLY=(); _tarnwick_cli; printf '%s\\n' \"${COMPREPLY[@]}\"";
     // The script goes through a file so no quoting stands between it and bash.
     char name[] = "/tmp/tarnwick-completion-XXXXXX";
@@ -135,8 +136,9 @@ TEST(Vocabulary, TheTableHasEveryCommand)
     std::set<std::string> names;
     for (const CommandSummary &command : CommandTable())
         names.insert(command.name);
-    EXPECT_EQ(names, std::set<std::string>({"verify", "info", "convert", "pin", "config",
-                         "disasm", "keycode", "hexkey"}));
+    EXPECT_EQ(names,
+        std::set<std::string>({"verify", "info", "convert", "pin", "config", "disasm", "patch",
+            "keycode", "hexkey"}));
 }
 
 TEST(Vocabulary, UsageNamesEveryCommandAndOption)
@@ -196,9 +198,8 @@ TEST(Vocabulary, ZshCompletionOffersEveryOptionAndValue)
         ASSERT_FALSE(entry.empty());
         for (const OptionSummary &option : command.options) {
             SCOPED_TRACE(option.name);
-            const std::regex offered("[{',]" + std::regex_replace(option.name,
-                                                   std::regex("[-]"), "\\-")
-                + "[=\\[},]");
+            const std::regex offered(
+                "[{',]" + std::regex_replace(option.name, std::regex("[-]"), "\\-") + "[=\\[},]");
             EXPECT_TRUE(std::regex_search(entry, offered)) << entry;
             if (!option.values.empty()) {
                 EXPECT_NE(entry.find("(" + option.values + ")"), std::string::npos) << entry;

@@ -35,7 +35,7 @@ check() {
 }
 
 completions=$1
-check 'config|convert|disasm|hexkey|info|keycode|pin|verify' 'tarnwick-cli '
+check 'config|convert|disasm|hexkey|info|keycode|patch|pin|verify' 'tarnwick-cli '
 check 'config|convert' 'tarnwick-cli con'
 check 'INHX16|INHX8M' 'tarnwick-cli convert x.hex --to '
 check 'INHX16|INHX8M' 'tarnwick-cli convert x.hex --to='
