@@ -1,6 +1,7 @@
 // The main window's View > Memory map command and the map's link back to the row list.
 #include "ui/main_form.h"
 #include "ui/memory_map_form.h"
+#include "ui/program_form.h"
 
 namespace tarnwick::ui {
 
@@ -14,6 +15,10 @@ void MainForm::MemoryMap_Click()
                 highlightSelectedRow();
             },
             this);
+        m_memoryMap->setAddressPicked([this](std::int64_t address) {
+            if (m_program && m_program->isVisible())
+                m_program->showAddress(address);
+        });
     }
     m_memoryMap->refresh();
     m_memoryMap->show();

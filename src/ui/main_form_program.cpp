@@ -4,6 +4,7 @@
 
 #include "core/editing/patch.h"
 #include "core/workspace/verify.h"
+#include "ui/memory_map_form.h"
 #include "ui/presenter.h"
 #include "ui/program_form.h"
 
@@ -16,6 +17,10 @@ void MainForm::Program_Click()
         links.rowPicked = [this](int rowIndex) {
             m_ws.SelectedRow = rowIndex;
             highlightSelectedRow();
+        };
+        links.addressPicked = [this](std::int64_t address) {
+            if (m_memoryMap)
+                m_memoryMap->selectAddress(address);
         };
         links.patch = [this](std::int64_t address, const std::string &text) {
             patchProgramWord(address, text);

@@ -151,8 +151,19 @@ void MemoryMapView::mouseReleaseEvent(QMouseEvent *event)
         return;
     const std::int64_t address = addressAt(event->position().toPoint());
     if (const MemoryCell *cell = address < 0 ? nullptr : m_map.cellAt(address);
-        cell && cell->rowNumber > 0)
+        cell && cell->rowNumber > 0) {
+        setSelectedAddress(address);
         emit rowPicked(cell->rowNumber);
+        emit addressPicked(address);
+    }
+}
+
+void MemoryMapView::setSelectedAddress(std::int64_t address)
+{
+    if (address == m_selected)
+        return;
+    m_selected = cellRect(address).isEmpty() ? -1 : address;
+    update();
 }
 
 void MemoryMapView::paintEvent(QPaintEvent *)
@@ -198,6 +209,12 @@ void MemoryMapView::paintEvent(QPaintEvent *)
             }
         }
     }
+    // The word chosen here or in the program view: a frame in the text colour, around its cell.
+    if (m_selected >= 0) {
+        painter.setPen(QPen(colours.color(QPalette::Text), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(cellRect(m_selected).adjusted(-2, -2, 2, 2));
+    }
 }
 
 MemoryMapForm::MemoryMapForm(
@@ -223,6 +240,11 @@ MemoryMapForm::MemoryMapForm(
     layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(m_view, &MemoryMapView::rowPicked, this, std::move(rowPicked));
     refresh();
+}
+
+void MemoryMapForm::setAddressPicked(std::function<void(std::int64_t address)> addressPicked)
+{
+    connect(m_view, &MemoryMapView::addressPicked, this, std::move(addressPicked));
 }
 
 void MemoryMapForm::refresh()

@@ -29,9 +29,13 @@ public:
     QString cellText(std::int64_t address) const;
 
     QSize sizeHint() const override;
+    // Frames the cell of a word address; -1 frames none.
+    void setSelectedAddress(std::int64_t address);
+    std::int64_t selectedAddress() const { return m_selected; }
 
 signals:
     void rowPicked(int rowNumber);
+    void addressPicked(std::int64_t address);
 
 protected:
     bool event(QEvent *event) override;
@@ -40,6 +44,7 @@ protected:
 
 private:
     workspace::MemoryMap m_map;
+    std::int64_t m_selected = -1;
 };
 
 class MemoryMapForm : public QWidget
@@ -53,6 +58,9 @@ public:
 
     void refresh();
     MemoryMapView *view() const { return m_view; }
+    // A cell clicked also names its word address, for the program view.
+    void setAddressPicked(std::function<void(std::int64_t address)> addressPicked);
+    void selectAddress(std::int64_t address) { m_view->setSelectedAddress(address); }
 
 private:
     const workspace::Workspace &m_ws;

@@ -265,6 +265,21 @@ void ProgramForm::lineChosen(int tableRow)
     const int rowIndex = m_lines[static_cast<std::size_t>(line)].source.rowIndex;
     if (rowIndex >= 0)
         m_links.rowPicked(rowIndex);
+    if (m_links.addressPicked)
+        m_links.addressPicked(m_lines[static_cast<std::size_t>(line)].address);
+}
+
+void ProgramForm::showAddress(std::int64_t address)
+{
+    for (int tableRow = 0; tableRow < static_cast<int>(m_lineOfRow.size()); ++tableRow) {
+        const int line = m_lineOfRow[static_cast<std::size_t>(tableRow)];
+        if (line >= 0 && m_lines[static_cast<std::size_t>(line)].address == address) {
+            const QSignalBlocker blocker(m_table);
+            m_table->setCurrentCell(tableRow, kInstructionColumn);
+            m_table->scrollToItem(m_table->item(tableRow, kInstructionColumn));
+            return;
+        }
+    }
 }
 
 void ProgramForm::showRow(int rowIndex)

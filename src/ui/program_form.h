@@ -24,6 +24,7 @@ public:
     struct Links
     {
         std::function<void(int rowIndex)> rowPicked;
+        std::function<void(std::int64_t address)> addressPicked; // the word of a line chosen
         // A line typed over: the word address and one line of assembler for it.
         std::function<void(std::int64_t address, const std::string &text)> patch;
     };
@@ -35,6 +36,8 @@ public:
     void refresh();
     // Selects the first line of the word a row holds, unless a line of that row is selected.
     void showRow(int rowIndex);
+    // Selects the line of a word address, when the view lists it.
+    void showAddress(std::int64_t address);
     QTableWidget *table() const { return m_table; }
 
 protected:

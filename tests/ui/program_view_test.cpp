@@ -18,6 +18,7 @@
 #include "modal_driver.h"
 #include "scripted_prompter.h"
 #include "ui/main_form.h"
+#include "ui/memory_map_form.h"
 #include "window_helpers.h"
 
 using tarnwick::testing::Child;
@@ -55,6 +56,7 @@ private slots:
     void refusalChangesNothing_data();
     void refusalChangesNothing();
     void selectionFollowsBothWays();
+    void selectionFollowsTheMemoryMap();
     void comesBackWhereItWasLeft();
     void followsARowEditInTheMainWindow();
     void followsTheChipChosen();
@@ -373,6 +375,34 @@ void ProgramViewTest::selectionFollowsBothWays()
     clickCell(tableRowOf(QStringLiteral("0013")), 0);
     QCOMPARE(list()->currentIndex().row(), 2);
     QCOMPARE(table()->currentRow(), tableRowOf(QStringLiteral("0013")));
+}
+
+void ProgramViewTest::selectionFollowsTheMemoryMap()
+{
+    open(copyOfBlink());
+    openProgram();
+    // View > Memory map with the mouse, as the program view was opened.
+    QMenuBar *bar = m_window->menuBar();
+    auto *menu = Child<QMenu>(m_window.get(), "View");
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+    QTRY_VERIFY(menu->isVisible());
+    QTest::mouseClick(menu, Qt::LeftButton, {},
+        menu->actionGeometry(Child<QAction>(m_window.get(), "Memorymap")).center());
+    auto *map = Child<tarnwick::ui::MemoryMapView>(m_window.get(), "MemoryMapView");
+    QVERIFY(QTest::qWaitForWindowExposed(map->window()));
+
+    // A line selects its word's cell on the map.
+    clickCell(tableRowOf(QStringLiteral("000B")), 2);
+    QCOMPARE(map->selectedAddress(), std::int64_t(0x00B));
+    // A cell selects its line in the program view, and its row in the main list.
+    QTest::mouseClick(map, Qt::LeftButton, {}, map->cellRect(0x012).center());
+    QCOMPARE(table()->currentRow(), tableRowOf(QStringLiteral("0012")));
+    QCOMPARE(list()->currentIndex().row(), 2);
+    QCOMPARE(map->selectedAddress(), std::int64_t(0x012));
+    // An empty cell picks nothing.
+    QTest::mouseClick(map, Qt::LeftButton, {}, map->cellRect(0x3FF).center());
+    QCOMPARE(table()->currentRow(), tableRowOf(QStringLiteral("0012")));
+    QCOMPARE(map->selectedAddress(), std::int64_t(0x012));
 }
 
 void ProgramViewTest::comesBackWhereItWasLeft()
