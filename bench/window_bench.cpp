@@ -15,6 +15,7 @@
 #include "test_images.h"
 #include "ui/disasm_form.h"
 #include "ui/main_form.h"
+#include "ui/program_form.h"
 
 using namespace tarnwick;
 
@@ -99,6 +100,27 @@ void DisasmOpenAndPaint(benchmark::State &state, const Image &image)
     }
 }
 
+// View > Program as it opens: the memory model, the lines rendered and listed, the window
+// painted (the window itself is made at the first opening only).
+void ProgramOpenAndPaint(benchmark::State &state, const Image &image)
+{
+    testing::ScriptedPrompter prompter;
+    ui::MainForm window(prompter);
+    window.show();
+    window.openImage(image.path);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        window.Program_Click();
+        auto *program = window.findChild<ui::ProgramForm *>();
+        QApplication::processEvents(); // the table lays its lines out
+        program->repaint();
+        state.PauseTiming();
+        program->hide();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 // Scrolling the open listing from its top to its end and back, each move painted.
 void DisasmScrollToEnd(benchmark::State &state, const Image &image)
 {
@@ -157,6 +179,10 @@ int main(int argc, char **argv)
         if (i < shapedImages)
             benchmark::RegisterBenchmark(("edit_verify_paint/" + image.name).c_str(),
                 [&image](benchmark::State &state) { EditVerifyAndPaint(state, image); })
+                ->Unit(benchmark::kMillisecond);
+        if (image.name.rfind("widest", 0) == 0 || image.name.rfind("chip", 0) == 0)
+            benchmark::RegisterBenchmark(("program_open_paint/" + image.name).c_str(),
+                [&image](benchmark::State &state) { ProgramOpenAndPaint(state, image); })
                 ->Unit(benchmark::kMillisecond);
         if (image.name.rfind("widest", 0) == 0 || image.name.rfind("16mib", 0) == 0) {
             benchmark::RegisterBenchmark(("disasm_open_paint/" + image.name).c_str(),

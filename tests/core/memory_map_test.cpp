@@ -198,3 +198,19 @@ TEST(BuildMemoryModel, BothLayoutsGiveTheSameWords)
         EXPECT_TRUE(model.faultyRows.empty());
     }
 }
+
+// An image of repeated records refills its words over and over: the model counts every refill
+// but names only so many, so its memory stays bounded.
+TEST(MemoryModel, NamesABoundedNumberOfRefills)
+{
+    const std::string record = ":08000000" + std::string(32, '0') + "F8"; // 8 zero words at 0
+    tarnwick::records::RowList rows;
+    for (int rowNumber = 1; rowNumber <= 9000; ++rowNumber)
+        rows.push_back(tarnwick::records::MakeRow(rowNumber, record));
+    const tarnwick::workspace::MemoryModel model =
+        tarnwick::workspace::BuildMemoryModel(rows, tarnwick::records::Layout::Inhx16, {});
+    EXPECT_EQ(model.overlapCount, 8u * 8999u);
+    EXPECT_EQ(model.overlaps.size(), tarnwick::workspace::MemoryModel::kMaxOverlapsNamed);
+    EXPECT_EQ(model.at(7)->fills, 9000);
+    EXPECT_EQ(model.at(7)->source.rowIndex, 8999); // the last record's word
+}

@@ -13,8 +13,11 @@ namespace tarnwick::workspace {
 void MemoryModel::fill(std::int64_t address, std::uint16_t value, WordSource source)
 {
     MemoryWord &word = m_words[static_cast<std::size_t>(address)];
-    if (word.filled())
-        overlaps.push_back({address, word.source, source});
+    if (word.filled()) {
+        if (overlaps.size() < kMaxOverlapsNamed)
+            overlaps.push_back({address, word.source, source});
+        ++overlapCount;
+    }
     word.value = value;
     word.source = source;
     ++word.fills;

@@ -58,8 +58,12 @@ public:
 
     // Records that failed verification and so fill no word, by list index.
     std::vector<int> faultyRows;
-    // Every word filled again, in file order of the later record.
+    // Words filled again, in file order of the later record: the first kMaxOverlapsNamed of
+    // them, since an image of repeated records refills its words millions of times; each
+    // word's fills count them all.
+    static constexpr std::size_t kMaxOverlapsNamed = 65536;
     std::vector<Overlap> overlaps;
+    std::size_t overlapCount = 0; // all of them, named or not
 
     void fill(std::int64_t address, std::uint16_t value, WordSource source);
 
@@ -116,8 +120,7 @@ struct MemoryMap
     const MemoryCell *cellAt(std::int64_t address) const;
 };
 
-MemoryMap BuildMemoryMap(
-    const MemoryModel &model, records::Chip chip = records::Chip::Pic16C84);
+MemoryMap BuildMemoryMap(const MemoryModel &model, records::Chip chip = records::Chip::Pic16C84);
 MemoryMap BuildMemoryMap(const Workspace &ws);
 
 } // namespace tarnwick::workspace
