@@ -208,16 +208,9 @@ std::string IdWordsText(const workspace::ImageFacts &facts)
 {
     if (!facts.idWords)
         return "No ID words";
-    const std::string &stored = facts.idWords->stored;
-    if (records::RulesOf(facts.layout).idWords == records::ByteOrder::LowFirst) {
-        std::string text = records::SwapWordBytes(stored, true);
-        while (!text.empty() && text.back() == ' ')
-            text.pop_back();
-        return text;
-    }
-    std::string text = stored.substr(0, 4);
-    for (std::size_t first = 4; first < 16; first += 4)
-        text.append(" ").append(first < stored.size() ? stored.substr(first, 4) : "");
+    std::string text = records::IdWordsText(facts.idWords->stored, facts.layout);
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
     return text;
 }
 

@@ -21,19 +21,11 @@ QString LocationText(const std::optional<std::int64_t> &location, const char *no
     return Latin1(records::ToHex(static_cast<std::uint64_t>(*location), 4));
 }
 
-// As the record stores them: INHX16 puts a blank between words; a layout that stores them low
-// byte first shows them swapped, with a blank after each word, the last one included.
 QString IdWordsText(const workspace::ImageFacts &facts)
 {
     if (!facts.idWords)
         return QStringLiteral("No ID words");
-    const std::string &stored = facts.idWords->stored;
-    if (records::RulesOf(facts.layout).idWords == records::ByteOrder::LowFirst)
-        return Latin1(records::SwapWordBytes(stored, true));
-    std::string text = stored.substr(0, 4);
-    for (std::size_t first = 4; first < 16; first += 4)
-        text.append(" ").append(first < stored.size() ? stored.substr(first, 4) : "");
-    return Latin1(text);
+    return Latin1(records::IdWordsText(facts.idWords->stored, facts.layout));
 }
 
 struct ActivityText

@@ -55,7 +55,8 @@ std::map<std::string, std::pair<long, long>> CodePages(const ChipRules &rules)
     std::string name(rules.option);
     const std::string text = Slurp(std::string(kGputils) + "/lkr/" + name + "_g.lkr");
     std::map<std::string, std::pair<long, long>> pages;
-    const std::regex line(R"(CODEPAGE\s+NAME=(\S+)\s+START=0x([0-9A-Fa-f]+)\s+END=0x([0-9A-Fa-f]+))");
+    const std::regex line(
+        R"(CODEPAGE\s+NAME=(\S+)\s+START=0x([0-9A-Fa-f]+)\s+END=0x([0-9A-Fa-f]+))");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), line);
          it != std::sregex_iterator(); ++it) {
         pages[(*it)[1]] = {std::stol((*it)[2], nullptr, 16), std::stol((*it)[3], nullptr, 16)};
@@ -97,8 +98,8 @@ TEST(ChipTable, ConfigurationSymbolsAreTheIncludeFiles)
         SCOPED_TRACE(std::string(rules.include));
         const auto symbols = IncludeSymbols(rules);
         ASSERT_FALSE(symbols.empty()) << "gputils is not installed (Debian: gputils)";
-        const unsigned configAddress = symbols.count("_CONFIG") ? symbols.at("_CONFIG")
-                                                                 : symbols.at("_CONFIG1");
+        const unsigned configAddress =
+            symbols.count("_CONFIG") ? symbols.at("_CONFIG") : symbols.at("_CONFIG1");
         EXPECT_EQ(configAddress, rules.config.first);
         int settings = 0;
         for (const auto &field : rules.configFields) {
@@ -149,8 +150,8 @@ TEST(ChipTable, RegisterAndBitNamesAreTheIncludeFiles)
         for (const char *bit : {"RP0", "Z", "C", "GIE", "NOT_RBPU", "WREN"}) {
             bool named = false;
             for (const auto &names : rules.registers)
-                named = named || std::find(names.bits.begin(), names.bits.end(), bit)
-                    != names.bits.end();
+                named = named
+                    || std::find(names.bits.begin(), names.bits.end(), bit) != names.bits.end();
             EXPECT_TRUE(named) << bit;
         }
     }

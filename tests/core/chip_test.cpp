@@ -114,9 +114,9 @@ TEST(ChipConfigWord, EachChipReadsTheWordGpasmWritesForIt)
     for (const GpasmWord &entry : kGpasmWords) {
         // The PIC16F83 takes the PIC16F84's word: gpasm 1.4.0 writes the same word from
         // p16f83.inc as from p16f84.inc for every combination.
-        for (const auto &[chip, word] : {std::pair{Chip::Pic16C84, entry.pic16c84},
-                 {Chip::Pic16F83, entry.pic16f84}, {Chip::Pic16F84, entry.pic16f84},
-                 {Chip::Pic16F84A, entry.pic16f84a}}) {
+        for (const auto &[chip, word] :
+            {std::pair{Chip::Pic16C84, entry.pic16c84}, {Chip::Pic16F83, entry.pic16f84},
+                {Chip::Pic16F84, entry.pic16f84}, {Chip::Pic16F84A, entry.pic16f84a}}) {
             SCOPED_TRACE(Describe(entry) + " " + word);
             const ConfigFacts config = Read(word, chip);
             EXPECT_EQ(config.word, std::stoul(word, nullptr, 16));

@@ -16,7 +16,10 @@ constexpr std::uint64_t kPwrtBit = 0x8;
 std::string_view OscillatorName(workspace::Oscillator oscillator)
 {
     // The settings' meanings in the chip table: every chip of the family names them alike.
-    return records::kChipRules[0].oscillatorField().settings[static_cast<int>(oscillator) & 3].meaning;
+    return records::kChipRules[0]
+        .oscillatorField()
+        .settings[static_cast<int>(oscillator) & 3]
+        .meaning;
 }
 
 ConfigSettings ShownSettings(const workspace::ImageFacts &facts)
@@ -38,7 +41,8 @@ std::string ConfigWord(const ConfigSettings &settings, records::Chip chip)
 {
     const records::ChipRules &rules = records::RulesOf(chip);
     std::uint64_t word = 0; // bits no setting covers stay 0
-    if (const records::ConfigSetting *oscillator = rules.oscillatorField().byMeaning(settings.CFG_OSC))
+    if (const records::ConfigSetting *oscillator =
+            rules.oscillatorField().byMeaning(settings.CFG_OSC))
         word |= oscillator->bits;
     word |= rules.watchdogField().byMeaning(settings.CFG_WDT ? "on" : "off")->bits;
     if (settings.CFG_PWRT == rules.pwrtOnWhenSet)
@@ -60,10 +64,8 @@ std::string BuildConfigRow(std::string_view row, const ConfigSettings &settings,
     if (records::RulesOf(layout).dataWords == records::ByteOrder::LowFirst)
         word = records::SwapWordBytes(word, false);
 
-    const auto length = static_cast<std::int64_t>(record.size());
     record.replace(9, 4, word); // positions 10-13
-    record.replace(
-        record.size() - 2, 2, records::RecordChecksum(records::Positions(record, 2, length - 2)));
+    records::RenewChecksum(record);
     std::string result(row);
     records::ReplaceRecord(result, record);
     return result;

@@ -64,9 +64,7 @@ void Write(workspace::Workspace &ws, const workspace::WordSource &source, std::u
     if (records::RulesOf(ws.FileFormat).dataWords == records::ByteOrder::LowFirst)
         digits = records::SwapWordBytes(digits, false);
     record.replace(9 + 4 * static_cast<std::size_t>(source.wordIndex), 4, digits);
-    const auto length = static_cast<std::int64_t>(record.size());
-    record.replace(
-        record.size() - 2, 2, records::RecordChecksum(records::Positions(record, 2, length - 2)));
+    records::RenewChecksum(record);
     records::ReplaceRecord(ws.Rows, static_cast<std::size_t>(source.rowIndex), record);
 }
 

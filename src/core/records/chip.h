@@ -182,8 +182,8 @@ inline constexpr ChipRules kChipRules[] = {
         {chip_detail::kOscillators, chip_detail::kWatchdog, chip_detail::kPowerUpTimerLow,
             chip_detail::kProtectionBits13To4},
         chip_detail::kPic16F8xRegisters},
-    {Chip::Pic16F84A, "PIC16F84A", "16f84a", "p16f84a.inc", {0x000, 0x400},
-        chip_detail::kEeprom64, kIdLocations, kConfigLocation, false, 0x3FF0,
+    {Chip::Pic16F84A, "PIC16F84A", "16f84a", "p16f84a.inc", {0x000, 0x400}, chip_detail::kEeprom64,
+        kIdLocations, kConfigLocation, false, 0x3FF0,
         {chip_detail::kOscillators, chip_detail::kWatchdog, chip_detail::kPowerUpTimerLow,
             chip_detail::kProtectionBits13To4},
         chip_detail::kPic16F8xRegisters},
@@ -202,8 +202,9 @@ constexpr bool TableIsSound()
     for (const ChipRules &rules : kChipRules) {
         if (static_cast<int>(rules.chip) != index++)
             return false;
-        if (rules.program.first != kProgramMemory.first || rules.program.words > kProgramMemory.words
-            || rules.eeprom.first != kEepromData.first || rules.eeprom.words > kEepromData.words)
+        if (rules.program.first != kProgramMemory.first
+            || rules.program.words > kProgramMemory.words || rules.eeprom.first != kEepromData.first
+            || rules.eeprom.words > kEepromData.words)
             return false;
         if (rules.cpBits != rules.codeProtectionField().mask
             || rules.codeProtectionField().byMeaning("off")->bits != rules.cpBits)

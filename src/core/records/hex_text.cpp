@@ -113,4 +113,22 @@ std::int64_t FromBinaryString(std::string_view text)
     return static_cast<std::int64_t>(total);
 }
 
+void RenewChecksum(std::string &record)
+{
+    const auto length = static_cast<std::int64_t>(record.size());
+    if (length < 2)
+        return;
+    record.replace(record.size() - 2, 2, RecordChecksum(Positions(record, 2, length - 2)));
+}
+
+std::string IdWordsText(std::string_view stored, Layout layout)
+{
+    if (RulesOf(layout).idWords == ByteOrder::LowFirst)
+        return SwapWordBytes(stored, true);
+    std::string text(stored.substr(0, 4));
+    for (std::size_t first = 4; first < 16; first += 4)
+        text.append(" ").append(first < stored.size() ? stored.substr(first, 4) : "");
+    return text;
+}
+
 } // namespace tarnwick::records

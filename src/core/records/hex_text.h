@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/records/layout.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -140,6 +142,14 @@ inline unsigned RecordChecksumValue(std::string_view text)
 std::string RecordChecksum(std::string_view text);
 // Exchanges the two bytes of every four-digit word; insertBlank puts a blank after each word.
 std::string SwapWordBytes(std::string_view text, bool insertBlank);
+
+// Writes RecordChecksum of positions 2 to n-2 over the record's last two characters.
+void RenewChecksum(std::string &record);
+
+// The ID record's data characters (positions 10-25) as its words are shown: one blank between
+// words where the layout stores them high byte first; swapped, with a blank after each word (the
+// last one included), where it stores them low byte first.
+std::string IdWordsText(std::string_view stored, Layout layout);
 // The low width bits of value, most significant first.
 std::string ToBinaryString(std::int64_t value, int width);
 // The number a string of binary digits spells; other digits keep their face value.

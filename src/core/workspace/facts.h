@@ -76,8 +76,8 @@ struct ImageFacts
     // The pin of the first row that holds a port B bit instruction (its last such word).
     std::optional<int> pin;
     std::optional<BeyondChipFacts> beyondChip; // absent when every word fits the chip
-    int configRow = 0;      // row number, 0 for none
-    int lastProgramRow = 0; // row number, 0 for none
+    int configRow = 0;                         // row number, 0 for none
+    int lastProgramRow = 0;                    // row number, 0 for none
     std::vector<Fault> faults;
 
     bool clean() const { return faults.empty(); }
