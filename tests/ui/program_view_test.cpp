@@ -81,14 +81,7 @@ private:
     // View > Program with the mouse, as a user opens it.
     QWidget *openProgram()
     {
-        QMenuBar *bar = m_window->menuBar();
-        auto *menu = Child<QMenu>(m_window.get(), "View");
-        QTest::mouseClick(
-            bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }))
-            qFatal("the View menu did not open");
-        QAction *item = Child<QAction>(m_window.get(), "Program");
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        tarnwick::testing::ChooseFromMenu(*m_window, "View", "Program");
         auto *program = Child<QWidget>(m_window.get(), "Program");
         if (!QTest::qWaitForWindowExposed(program))
             qFatal("the program window did not show");
@@ -382,12 +375,7 @@ void ProgramViewTest::selectionFollowsTheMemoryMap()
     open(copyOfBlink());
     openProgram();
     // View > Memory map with the mouse, as the program view was opened.
-    QMenuBar *bar = m_window->menuBar();
-    auto *menu = Child<QMenu>(m_window.get(), "View");
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
-    QTRY_VERIFY(menu->isVisible());
-    QTest::mouseClick(menu, Qt::LeftButton, {},
-        menu->actionGeometry(Child<QAction>(m_window.get(), "Memorymap")).center());
+    tarnwick::testing::ChooseFromMenu(*m_window, "View", "Memory map");
     auto *map = Child<tarnwick::ui::MemoryMapView>(m_window.get(), "MemoryMapView");
     QVERIFY(QTest::qWaitForWindowExposed(map->window()));
 
